@@ -43,7 +43,10 @@ build_project() {
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT_DIR" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  # BUILD_TARGETS narrows the build to some targets while other areas are half-way.
+  local targets=()
+  for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
 
 # The server never runs as root: as root the cluster belongs to the postgres system user.
