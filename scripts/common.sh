@@ -7,7 +7,7 @@ PG_BIN=/usr/lib/postgresql/15/bin
 # Debian packages the project builds, runs and tests with.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-psql qt6-qpa-plugins libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-psql qt6-qpa-plugins libqt6opengl6-dev qt6-translations-l10n
   postgresql-15 postgresql-client-15
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
