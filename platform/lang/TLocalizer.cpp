@@ -58,12 +58,12 @@ int TLocalizer::LanguageIndex() const {
     return m_languages.isEmpty() ? 0 : std::clamp(m_index, 0, int(m_languages.size()) - 1);
 }
 
-void TLocalizer::setLanguageIndex(int index) {
+void TLocalizer::SetLanguageIndex(int index) {
     m_index = index;
     emit Changed();
 }
 
-void TLocalizer::setActive(bool active) {
+void TLocalizer::SetActive(bool active) {
     m_active = active;
     if (active)
         activeLocalizer() = this;

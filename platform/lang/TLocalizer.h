@@ -25,11 +25,11 @@ public:
     // Index into Languages(), counted from 0; kept as set and clamped to the languages present
     // when read.
     int LanguageIndex() const;
-    void setLanguageIndex(int index);
+    void SetLanguageIndex(int index);
 
     // While active (and holding a language) its texts replace the built-in ones.
     bool Active() const { return m_active; }
-    void setActive(bool active);
+    void SetActive(bool active);
 
     // This localizer's text for key in its language, or builtIn when it has none.
     QString Translate(const QString& key, const QString& builtIn) const;

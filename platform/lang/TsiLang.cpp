@@ -45,10 +45,10 @@ void setCaption(QObject* o, const QString& text) {
 } // namespace
 
 TsiLang::TsiLang(QObject* owner, TsiLangDispatcher* dispatcher) : QObject(owner) {
-    setLangDispatcher(dispatcher);
+    SetLangDispatcher(dispatcher);
 }
 
-void TsiLang::setLangDispatcher(TsiLangDispatcher* dispatcher) {
+void TsiLang::SetLangDispatcher(TsiLangDispatcher* dispatcher) {
     disconnect(m_connection);
     m_dispatcher = dispatcher;
     if (dispatcher)

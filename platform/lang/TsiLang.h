@@ -17,7 +17,7 @@ public:
     explicit TsiLang(QObject* owner, TsiLangDispatcher* dispatcher = nullptr);
 
     TsiLangDispatcher* LangDispatcher() const { return m_dispatcher; }
-    void setLangDispatcher(TsiLangDispatcher* dispatcher);
+    void SetLangDispatcher(TsiLangDispatcher* dispatcher);
 
     // texts: Portuguese, Spanish, English; a missing or empty text falls back to Portuguese.
     // The component's caption is its "Caption", "text" or "title" property, or the window title of

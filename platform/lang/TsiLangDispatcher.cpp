@@ -55,7 +55,7 @@ TsiLangDispatcher* TsiLangDispatcher::Current() {
     return dispatchers().isEmpty() ? nullptr : dispatchers().constLast();
 }
 
-void TsiLangDispatcher::setActiveLanguage(int language) {
+void TsiLangDispatcher::SetActiveLanguage(int language) {
     if (language == m_language)
         return;
     m_language = language;

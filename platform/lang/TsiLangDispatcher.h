@@ -9,7 +9,7 @@ class QTranslator;
 
 class TsiLangDispatcher : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int ActiveLanguage READ ActiveLanguage WRITE setActiveLanguage NOTIFY ActiveLanguageChanged)
+    Q_PROPERTY(int ActiveLanguage READ ActiveLanguage WRITE SetActiveLanguage NOTIFY ActiveLanguageChanged)
 
 public:
     explicit TsiLangDispatcher(QObject* parent = nullptr);
@@ -20,7 +20,7 @@ public:
 
     // The number as it was set, also outside 1..3 (the host may hand any number over).
     int ActiveLanguage() const { return m_language; }
-    void setActiveLanguage(int language);
+    void SetActiveLanguage(int language);
 
     // The language the interface shows: the active one, or Portuguese for a number outside 1..3.
     int ShownLanguage() const { return Shown(m_language); }

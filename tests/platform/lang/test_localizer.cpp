@@ -37,10 +37,10 @@ void TestLocalizer::missingFileLeavesItInactive() {
     QTemporaryDir dir;
     TLocalizer localizer;
     QVERIFY(!localizer.LoadFromFile(dir.filePath("traducaodevexpress.ini")));
-    localizer.setLanguageIndex(1);
+    localizer.SetLanguageIndex(1);
     QVERIFY(localizer.Languages().isEmpty());
     QCOMPARE(TLocalizer::Text("GridNoData", "<No data>"), QString("<No data>"));
-    localizer.setActive(true);
+    localizer.SetActive(true);
     QCOMPARE(TLocalizer::Text("GridNoData", "<No data>"), QString("<No data>"));
 }
 
@@ -60,11 +60,11 @@ void TestLocalizer::languageIndexIsClamped() {
     QFETCH(QString, noData);
     QTemporaryDir dir;
     TLocalizer localizer;
-    localizer.setLanguageIndex(index); // set before loading, as the data module may do
+    localizer.SetLanguageIndex(index); // set before loading, as the data module may do
     QVERIFY(localizer.LoadFromFile(writeFile(dir, twoLanguages)));
     QCOMPARE(localizer.Languages(), QStringList({"English", "Português"}));
     QCOMPARE(localizer.LanguageIndex(), effective);
-    localizer.setActive(true);
+    localizer.SetActive(true);
     QCOMPARE(TLocalizer::Text("GridNoData", "built-in"), noData);
     // A key the language lacks keeps the built-in text; '=' inside a text is part of it.
     QCOMPARE(TLocalizer::Text("GridFooterSum", "Sum"), QString("Sum"));
@@ -78,13 +78,13 @@ void TestLocalizer::onlyTheActiveLocalizerTranslates() {
     {
         TLocalizer localizer;
         QVERIFY(localizer.LoadFromFile(path));
-        localizer.setLanguageIndex(1);
+        localizer.SetLanguageIndex(1);
         QCOMPARE(TLocalizer::Text("GridNoData", "built-in"), QString("built-in"));
-        localizer.setActive(true);
+        localizer.SetActive(true);
         QCOMPARE(TLocalizer::Text("GridNoData", "built-in"), QString("<Não há dados para exibir>"));
-        localizer.setActive(false);
+        localizer.SetActive(false);
         QCOMPARE(TLocalizer::Text("GridNoData", "built-in"), QString("built-in"));
-        localizer.setActive(true);
+        localizer.SetActive(true);
     }
     // A released localizer no longer answers.
     QCOMPARE(TLocalizer::Text("GridNoData", "built-in"), QString("built-in"));

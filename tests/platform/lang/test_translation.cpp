@@ -97,8 +97,8 @@ void TestTranslation::openFormsFollowTheLanguage() {
     first.show();
     second.show();
     // Start from another language so that every row really changes something.
-    dispatcher.setActiveLanguage(language == 3 ? 2 : 3);
-    dispatcher.setActiveLanguage(language);
+    dispatcher.SetActiveLanguage(language == 3 ? 2 : 3);
+    dispatcher.SetActiveLanguage(language);
 
     for (Form* f : {&first, &second}) {
         const QStringList shown{f->windowTitle(),   f->B_Novo->text(),     f->Novo1->text(),
@@ -123,8 +123,8 @@ void TestTranslation::numbersOutsideTheLanguagesShowPortuguese() {
     QFETCH(int, language);
     TsiLangDispatcher dispatcher;
     Form form(&dispatcher, "F_Form");
-    dispatcher.setActiveLanguage(3);
-    dispatcher.setActiveLanguage(language);
+    dispatcher.SetActiveLanguage(3);
+    dispatcher.SetActiveLanguage(language);
     QCOMPARE(dispatcher.ActiveLanguage(), language);
     QCOMPARE(dispatcher.ShownLanguage(), 1);
     QCOMPARE(form.B_Novo->text(), QString("&Novo"));
@@ -142,14 +142,14 @@ void TestTranslation::nestedFormKeepsItsOwnTexts() {
     auto* detailLang = new TsiLang(detail, &dispatcher);
     detailLang->AddCaption("B_Novo", {"Gravar e inserir", "Grabar e insertar", "Save and insert"});
 
-    dispatcher.setActiveLanguage(3);
+    dispatcher.SetActiveLanguage(3);
     QCOMPARE(browse.B_Novo->text(), QString("&New"));
     QCOMPARE(detailNovo->text(), QString("Save and insert"));
 }
 
 void TestTranslation::componentsCreatedLaterTakeTheLanguageOnApply() {
     TsiLangDispatcher dispatcher;
-    dispatcher.setActiveLanguage(2);
+    dispatcher.SetActiveLanguage(2);
     QWidget form;
     TsiLang siLang(&form, &dispatcher);
     siLang.AddCaption("B_Cancelar", {"&Cancelar", "Ca&ncelar", "&Cancel"});
@@ -157,7 +157,7 @@ void TestTranslation::componentsCreatedLaterTakeTheLanguageOnApply() {
     button->setObjectName("B_Cancelar");
     siLang.Apply();
     QCOMPARE(button->text(), QString("Ca&ncelar"));
-    dispatcher.setActiveLanguage(3);
+    dispatcher.SetActiveLanguage(3);
     QCOMPARE(button->text(), QString("&Cancel"));
 }
 
@@ -176,8 +176,8 @@ void TestTranslation::qtStandardButtonsFollow() {
     TsiLangDispatcher dispatcher;
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
     box.show();
-    dispatcher.setActiveLanguage(language == 2 ? 3 : 2);
-    dispatcher.setActiveLanguage(language);
+    dispatcher.SetActiveLanguage(language == 2 ? 3 : 2);
+    dispatcher.SetActiveLanguage(language);
     QCoreApplication::processEvents(); // the box retranslates on the language-change event
     const QStringList shown{box.button(QDialogButtonBox::Yes)->text(),
                             box.button(QDialogButtonBox::No)->text(),
