@@ -1,0 +1,91 @@
+// A database connection known by its alias: attached to a connection the host hands over, or
+// connected by itself from its parameter list. Every dataset on the alias runs on it.
+#pragma once
+
+#include "TStrings.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct TDBHandle;
+class TDataSet;
+class TSqlDialect;
+
+class TDatabase : public QObject {
+    Q_OBJECT
+public:
+    explicit TDatabase(QObject* owner = nullptr, const QString& name = {});
+    ~TDatabase() override;
+
+    // The alias datasets name (e.g. "Data_Base"); matched without regard to case.
+    QString DatabaseName() const { return m_alias; }
+    void SetDatabaseName(const QString& alias);
+    QString SessionName() const { return m_session; }
+    void SetSessionName(const QString& session);
+
+    // NAME=value lines. Used when the database connects by itself: SERVER NAME
+    // ("host:port/dbname", host may be a socket directory, port optional), USER NAME, PASSWORD.
+    TStrings& Params() { return m_params; }
+    const TStrings& Params() const { return m_params; }
+    QString ParamValue(const QString& name) const { return m_params.Values(name); }
+
+    // Runs after the database connected by itself (never after an attach).
+    std::function<void(TDatabase*)> AfterConnect;
+
+    bool Connected() const;
+    void SetConnected(bool connected);
+    // Connects by itself unless attached or already connected.
+    void Open();
+    // Closes every dataset, then detaches or closes its own connection.
+    void Close();
+
+    // Runs every statement on the host's connection named by the handle; refuses a handle that is
+    // not live or belongs to another session. Never closes the host's connection.
+    void AttachHandle(const TDBHandle* handle);
+    void Detach();
+    bool Attached() const { return m_attached; }
+
+    bool InTransaction() const { return m_inTransaction; }
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
+    // The datasets open on this database.
+    const QList<TDataSet*>& DataSets() const { return m_dataSets; }
+    int DataSetCount() const { return int(m_dataSets.size()); }
+    void CloseDataSets();
+
+    const TSqlDialect& Dialect() const;
+
+    // The Qt connection statements run on; connects by itself first when needed.
+    QSqlDatabase Connection();
+
+    // After a statement failed: inside a transaction, the transaction is rolled back (the engine
+    // refuses every further statement until then).
+    void StatementFailed();
+
+    // The database of that alias in that session, without regard to case; nullptr when none.
+    static TDatabase* FindDatabase(const QString& alias, const QString& session = QStringLiteral("Default"));
+
+private:
+    friend class TDataSet;
+    void RegisterDataSet(TDataSet* dataSet);
+    void UnregisterDataSet(TDataSet* dataSet);
+    void ConnectBySelf();
+    void PrepareSession(QSqlDatabase& db);
+    void CloseOwnConnection();
+
+    QString m_alias;
+    QString m_session = QStringLiteral("Default");
+    TStrings m_params;
+    bool m_attached = false;
+    bool m_inTransaction = false;
+    QString m_hostConnection;
+    QString m_ownConnection;
+    QList<TDataSet*> m_dataSets;
+    std::unique_ptr<TSqlDialect> m_dialect;
+};

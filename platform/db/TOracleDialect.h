@@ -1,0 +1,17 @@
+// The host's original engine forms: DUAL, SEQUENCE.NEXTVAL, BEGIN ... END; blocks and TABLE(...).
+#pragma once
+
+#include "TSqlDialect.h"
+
+class TOracleDialect : public TSqlDialect {
+public:
+    QString Name() const override { return QStringLiteral("Oracle"); }
+    QString ServerClockSelect(const QString& alias) const override;
+    QString NextValueSelect(const QString& sequence, const QString& alias) const override;
+    QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;
+    QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const override;
+    QString OneRowFrom() const override { return QStringLiteral(" FROM DUAL"); }
+    QString TableFunctionSource(const QString& routine, const QStringList& args) const override;
+    QString EnableRoleStatement(const QString& role, const QString& password) const override;
+    QString ColumnName(const QString& reported) const override { return reported; }
+};

@@ -1,0 +1,85 @@
+// Named parameters of a statement (:NAME, also :1): the values a query binds, and the parser that
+// finds the parameters in a statement's text.
+#pragma once
+
+#include "TFieldType.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class TParam {
+public:
+    explicit TParam(const QString& name) : m_name(name) {}
+
+    const QString& Name() const { return m_name; }
+    TFieldType DataType() const { return m_type; }
+    void SetDataType(TFieldType type);
+
+    // The value as it will be bound; a null value binds NULL.
+    const QVariant& Value() const { return m_value; }
+    void SetValue(const QVariant& value); // the data type follows the value's type unless it was set
+    bool IsNull() const;
+    void Clear(); // null, keeping the data type
+
+    QString AsString() const;
+    // An empty text binds NULL, as the host database treats empty texts.
+    void SetAsString(const QString& value);
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    int AsInteger() const;
+    void SetAsInteger(int value);
+    QDateTime AsDateTime() const;
+    void SetAsDateTime(const QDateTime& value);
+    QDate AsDate() const;
+    void SetAsDate(const QDate& value);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool value);
+
+    // The value in the Qt type of the data type, null when the parameter is null.
+    QVariant BoundValue() const;
+
+private:
+    QString m_name;
+    TFieldType m_type = ftUnknown;
+    QVariant m_value;
+};
+
+// A statement's text split into the text to prepare (each :NAME replaced by '?') and the parameter
+// names of each placeholder in order. String literals, quoted names, comments, '::' casts and ':='
+// are not parameters.
+struct TParsedSql {
+    QString sql;
+    QStringList occurrences; // one name per placeholder, in order
+    QStringList names;       // distinct names, in order of first occurrence
+};
+TParsedSql ParseSqlParams(const QString& text);
+
+// True when the text holds nothing but blanks and comments.
+bool IsCommentOnlySql(const QString& text);
+
+class TParams {
+public:
+    int Count() const { return int(m_items.size()); }
+    TParam& operator[](int index) { return *m_items.at(index); }
+    const TParam& operator[](int index) const { return *m_items.at(index); }
+    TParam& Items(int index) { return *m_items.at(index); }
+
+    // Without regard to case; ParamByName throws EDatabaseError naming the parameter when absent.
+    TParam& ParamByName(const QString& name);
+    const TParam& ParamByName(const QString& name) const;
+    TParam* FindParam(const QString& name);
+    const TParam* FindParam(const QString& name) const;
+
+    void Clear() { m_items.clear(); }
+    TParam& Add(const QString& name);
+    // Rebuilds the list for new names, keeping the value and type of each name already present.
+    void Rebuild(const QStringList& names);
+
+private:
+    std::vector<std::unique_ptr<TParam>> m_items;
+};

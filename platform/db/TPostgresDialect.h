@@ -1,0 +1,21 @@
+// The PostgreSQL forms: packaged routines live in a schema named after the package, names are
+// written in lower case, and all-lower-case result columns are reported in upper case.
+#pragma once
+
+#include "TSqlDialect.h"
+
+class TPostgresDialect : public TSqlDialect {
+public:
+    QString Name() const override { return QStringLiteral("PostgreSQL"); }
+    QString ServerClockSelect(const QString& alias) const override;
+    QString NextValueSelect(const QString& sequence, const QString& alias) const override;
+    QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;
+    QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const override;
+    QString OneRowFrom() const override { return {}; }
+    QString TableFunctionSource(const QString& routine, const QStringList& args) const override;
+    QString EnableRoleStatement(const QString& role, const QString& password) const override;
+    QString ColumnName(const QString& reported) const override;
+
+    // "MORVA.PKG_MORVA.GET_EMPRESA" -> "pkg_morva.get_empresa"; "MORVA.X" -> "morva.x".
+    static QString RoutineName(const QString& routine);
+};

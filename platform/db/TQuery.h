@@ -1,0 +1,50 @@
+// A dataset read by a statement with named parameters, on the database of its alias.
+#pragma once
+
+#include "TDataSet.h"
+#include "TParams.h"
+#include "TSqlStatement.h"
+#include "TStrings.h"
+
+class TQuery : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TQuery(QObject* owner = nullptr, const QString& name = {});
+    ~TQuery() override;
+
+    // The alias of the database, matched without regard to case (e.g. "Data_Base").
+    QString DatabaseName() const { return m_alias; }
+    void SetDatabaseName(const QString& alias);
+
+    // The statement's lines; a change closes the query and re-reads the parameters, keeping the
+    // value of every name still present.
+    TStrings& SQL() { return m_sql; }
+    const TStrings& SQL() const { return m_sql; }
+
+    TParams& Params() { return m_params; }
+    TParam& ParamByName(const QString& name) { return m_params.ParamByName(name); }
+    int ParamCount() const { return m_params.Count(); }
+
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
+    // Prepares nothing ahead: statements are prepared on first use and kept while the text stays.
+    void Prepare() {}
+    void UnPrepare();
+
+    // The database of the alias (registered TDatabase); throws EDatabaseError when there is none.
+    TDatabase& ResolveDatabase() const;
+
+protected:
+    TDatabase* InternalOpen(TResult& result) override;
+
+private:
+    void SqlChanged();
+    QVariant BoundValueOf(const QString& name) const;
+
+    QString m_alias;
+    TStrings m_sql;
+    TParams m_params;
+    TSqlStatement m_statement;
+    int m_rowsAffected = 0;
+};

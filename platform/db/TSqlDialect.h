@@ -1,0 +1,36 @@
+// The SQL forms that differ between database engines. The module writes portable SQL once and asks
+// the connection's dialect for the rest. Routines and sequences are named in the host's logical
+// form "OWNER.PACKAGE.ROUTINE" or "OWNER.ROUTINE" (any case); arguments are SQL texts (usually
+// parameters such as ":EMPRESA").
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TSqlDialect {
+public:
+    virtual ~TSqlDialect() = default;
+
+    virtual QString Name() const = 0;
+    // SELECT of the server's current date and time as one column with the given alias.
+    virtual QString ServerClockSelect(const QString& alias) const = 0;
+    // SELECT of the next value of a sequence as one column with the given alias.
+    virtual QString NextValueSelect(const QString& sequence, const QString& alias) const = 0;
+    // A routine called inside an expression of a select.
+    virtual QString RoutineExpression(const QString& routine, const QStringList& args = {}) const = 0;
+    // A routine called as a statement, as the lines of the statement.
+    virtual QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const = 0;
+    // What follows a select list that reads no table (" FROM DUAL" or nothing).
+    virtual QString OneRowFrom() const = 0;
+    // The FROM source that reads the rows of a table function.
+    virtual QString TableFunctionSource(const QString& routine, const QStringList& args) const = 0;
+    // The statement that enables a database role; the password is used only where the engine
+    // asks for one.
+    virtual QString EnableRoleStatement(const QString& role, const QString& password) const = 0;
+    // The name a result column is known by in the module, from the name the engine reports.
+    virtual QString ColumnName(const QString& reported) const = 0;
+
+    // Throws EDatabaseError when the text is not a dotted list of plain identifiers, so that a
+    // name can never change a statement.
+    static void CheckQualifiedName(const QString& name);
+};

@@ -1,0 +1,34 @@
+// One statement run on a database: parameters bound by position from named values, prepared once
+// and reused while the text and the connection stay the same, errors turned into EDatabaseError.
+#pragma once
+
+#include "TParams.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TDatabase;
+
+class TSqlStatement {
+public:
+    // The text with :NAME parameters.
+    void SetText(const QString& text);
+    const TParsedSql& Parsed() const { return m_parsed; }
+
+    // Runs the statement on the database, binding each placeholder with the value valueOf gives
+    // for its name. Returns the executed query (forward only) positioned before its first row.
+    using ValueOf = std::function<QVariant(const QString& name)>;
+    QSqlQuery& Execute(TDatabase& database, const ValueOf& valueOf);
+    // Releases the prepared statement.
+    void Release();
+
+private:
+    [[noreturn]] void Fail(TDatabase& database, const QSqlError& error);
+    TParsedSql m_parsed;
+    std::unique_ptr<QSqlQuery> m_query;
+    QString m_connection;
+    bool m_prepared = false;
+};
