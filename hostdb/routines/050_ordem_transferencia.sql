@@ -1,0 +1,201 @@
+-- Release to shipping, its undo, and the cancellation of a transfer order. Each locks the
+-- order's row first, so two sessions working on one order at once run one after the other and
+-- the second sees what the first left (a release can never create a second sales order). They
+-- run with the owner's rights: the module's role writes no sales order itself. Refusals raise
+-- the message the user reads.
+
+-- The situation's name as the user knows it.
+CREATE FUNCTION pkg_ordem_transferencia.descricao_situacao(p_situacao text) RETURNS text
+  LANGUAGE sql IMMUTABLE
+  AS $$
+    SELECT CASE p_situacao
+      WHEN 'P' THEN 'Pendente' WHEN 'L' THEN 'Liberado Expedição' WHEN 'E' THEN 'Expedido'
+      WHEN 'T' THEN 'Em Trânsito' WHEN 'F' THEN 'Fechado' WHEN 'R' THEN 'Recepcionado' WHEN 'C' THEN 'Cancelado'
+      ELSE coalesce(p_situacao, '') END
+  $$;
+
+-- The order, locked, after checking that the login may work with its origin or destination.
+CREATE FUNCTION pkg_ordem_transferencia.bloqueia_ordem(p_id numeric) RETURNS morva_pcp.ordem_transferencia
+  LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+DECLARE
+  ot morva_pcp.ordem_transferencia;
+BEGIN
+  SELECT * INTO ot FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = p_id FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'ATENÇÃO! Ordem de Transferência % não encontrada.', coalesce(p_id::text, '(vazia)');
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM morva.usuario_empresa u
+                  WHERE u.usuario = session_user
+                    AND u.codigo_empresa IN (ot.codigo_empresa, ot.codigo_empresa_destino)) THEN
+    RAISE EXCEPTION 'ATENÇÃO! O usuário % não tem permissão para as empresas da Ordem de Transferência %.',
+      session_user, ot.id_ordem_transferencia;
+  END IF;
+  RETURN ot;
+END
+$$;
+
+-- Removes the sales order a release created for the order and clears the links and the release
+-- columns. Refuses when the sales order already has outgoing invoices.
+CREATE FUNCTION pkg_ordem_transferencia.retira_pedido(ot morva_pcp.ordem_transferencia) RETURNS void
+  LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+DECLARE
+  v_nota numeric;
+BEGIN
+  IF coalesce(ot.transf_sequencial_pedido, 0) <> 0 THEN
+    SELECT ns.nota_saida INTO v_nota FROM morva_mat.nota_saida ns
+     WHERE ns.sequencial_pedido = ot.transf_sequencial_pedido
+     ORDER BY ns.nota_saida LIMIT 1;
+    IF FOUND THEN
+      RAISE EXCEPTION 'ATENÇÃO! O pedido % da Ordem de Transferência % já tem a Nota Fiscal de saída % emitida. Cancele a nota antes.',
+        ot.transf_sequencial_pedido, ot.id_ordem_transferencia, v_nota;
+    END IF;
+  END IF;
+  UPDATE morva_pcp.ordem_transferencia_item SET sequencial_item_pedido = NULL
+   WHERE id_ordem_transferencia = ot.id_ordem_transferencia AND sequencial_item_pedido IS NOT NULL;
+  UPDATE morva_pcp.ordem_transferencia
+     SET transf_sequencial_pedido = NULL, data_liberacao_expedicao = NULL, usuario_liberacao_expedicao = NULL
+   WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
+  DELETE FROM morva_ven.pedido WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
+END
+$$;
+
+CREATE FUNCTION pkg_ordem_transferencia.liberar_ordem_transferencia(p_id numeric, p_nome_terminal text)
+  RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+DECLARE
+  ot morva_pcp.ordem_transferencia;
+  par morva_pcp.parametros_transferencia;
+  cli morva_fin.cliente;
+  v_especie numeric;
+  v_pedido numeric;
+BEGIN
+  ot := pkg_ordem_transferencia.bloqueia_ordem(p_id);
+  IF ot.situacao <> 'P' THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % está na situação %. Somente uma Ordem de Transferência Pendente pode ser liberada.',
+      ot.id_ordem_transferencia, pkg_ordem_transferencia.descricao_situacao(ot.situacao);
+  END IF;
+  IF coalesce(ot.transf_sequencial_pedido, 0) <> 0 THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % já tem o pedido % vinculado.',
+      ot.id_ordem_transferencia, ot.transf_sequencial_pedido;
+  END IF;
+  IF ot.codigo_empresa_destino IS NULL THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % não tem empresa de destino. Informe o destino antes de liberar.',
+      ot.id_ordem_transferencia;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM morva_pcp.ordem_transferencia_item i
+                  WHERE i.id_ordem_transferencia = ot.id_ordem_transferencia) THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % não tem itens. Inclua os produtos antes de liberar.',
+      ot.id_ordem_transferencia;
+  END IF;
+
+  SELECT * INTO par FROM morva_pcp.parametros_transferencia p
+   WHERE p.codigo_empresa = ot.codigo_empresa ORDER BY p.id_parametro_transferencia LIMIT 1;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'ATENÇÃO! Não existem Parâmetros de Transferência cadastrados para a empresa %.', ot.codigo_empresa;
+  END IF;
+  SELECT c.* INTO cli FROM morva_fin.cliente c JOIN morva_fis.empresa e ON e.cgc = c.cgc
+   WHERE e.codigo_empresa = ot.codigo_empresa_destino ORDER BY c.codigo_cliente LIMIT 1;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'ATENÇÃO! A empresa de destino % não está cadastrada como cliente (mesmo CNPJ). Cadastre o cliente antes de liberar.',
+      ot.codigo_empresa_destino;
+  END IF;
+  SELECT ec.id_especie_cobranca INTO v_especie FROM morva_fin.especie_cobranca_cliente ec
+   WHERE ec.codigo_cliente = cli.codigo_cliente ORDER BY ec.id_especie_cobranca LIMIT 1;
+
+  v_pedido := nextval('morva_ven.sq_pedido');
+  INSERT INTO morva_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_representante,
+         sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca, sequencial_categoria_pedido,
+         sequencial_regiao_venda, data_pedido, data_entrega, situacao, id_ordem_transferencia, nome_terminal, usuario,
+         observacao)
+  VALUES (v_pedido, ot.codigo_empresa, cli.codigo_cliente, par.codigo_representante_ot,
+         par.sequencial_tabela_preco_ot, par.sequencial_condicao_pagto_ot,
+         coalesce(v_especie, par.id_especie_cobranca_ot), par.sequencial_categoria_pedido_ot,
+         cli.sequencial_regiao_venda, clock_timestamp()::timestamp(0), coalesce(ot.data_embarque, current_date), 'A',
+         ot.id_ordem_transferencia, left(p_nome_terminal, 60), session_user,
+         'Ordem de Transferência ' || ot.id_ordem_transferencia);
+
+  -- One sales item per order item; a unit item's weight comes from the product's net weight.
+  INSERT INTO morva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade,
+         quantidade, peso, valor_unitario, valor_total, id_ordem_transferencia_item)
+  SELECT nextval('morva_ven.sq_item_pedido'), v_pedido, i.sequencial_produto, i.tipo_unidade, i.quantidade,
+         CASE WHEN i.tipo_unidade = 'P' THEN i.quantidade ELSE round(i.quantidade * coalesce(p.peso_liquido, 0), 3) END,
+         coalesce(i.valor_unitario, 0),
+         round(coalesce(i.valor_unitario, 0) * CASE
+                 WHEN i.tipo_unidade = 'U' AND coalesce(p.codigo_unidade_peso, p.codigo_unidade_medida) = 'KG'
+                   THEN i.quantidade * coalesce(p.peso_liquido, 0)
+                 ELSE i.quantidade END, 2),
+         i.id_ordem_transferencia_item
+    FROM morva_pcp.ordem_transferencia_item i
+    JOIN morva_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+   WHERE i.id_ordem_transferencia = ot.id_ordem_transferencia
+   ORDER BY i.id_ordem_transferencia_item;
+
+  UPDATE morva_pcp.ordem_transferencia_item i SET sequencial_item_pedido = ip.sequencial_item_pedido
+    FROM morva_ven.item_pedido ip
+   WHERE ip.sequencial_pedido = v_pedido AND ip.id_ordem_transferencia_item = i.id_ordem_transferencia_item;
+
+  UPDATE morva_pcp.ordem_transferencia
+     SET situacao = 'L', transf_sequencial_pedido = v_pedido,
+         data_liberacao_expedicao = clock_timestamp()::timestamp(0), usuario_liberacao_expedicao = session_user
+   WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
+END
+$$;
+
+CREATE FUNCTION pkg_ordem_transferencia.desfazer_ordem_transferencia(p_id numeric) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+DECLARE
+  ot morva_pcp.ordem_transferencia;
+BEGIN
+  ot := pkg_ordem_transferencia.bloqueia_ordem(p_id);
+  IF NOT (ot.situacao = 'L' OR (ot.situacao = 'E' AND ot.operacao = 'A')) THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % está na situação %. Somente é possível desfazer a liberação de uma Ordem de Transferência Liberada para Expedição (ou Expedida, na operação A).',
+      ot.id_ordem_transferencia, pkg_ordem_transferencia.descricao_situacao(ot.situacao);
+  END IF;
+  PERFORM pkg_ordem_transferencia.retira_pedido(ot);
+  UPDATE morva_pcp.ordem_transferencia SET situacao = 'P' WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
+END
+$$;
+
+CREATE FUNCTION pkg_ordem_transferencia.cancelar_ordem_transferencia(p_id numeric, p_motivo text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+DECLARE
+  ot morva_pcp.ordem_transferencia;
+BEGIN
+  ot := pkg_ordem_transferencia.bloqueia_ordem(p_id);
+  IF ot.situacao = 'C' THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % já está Cancelada.', ot.id_ordem_transferencia;
+  END IF;
+  IF length(regexp_replace(coalesce(p_motivo, ''), '^[\s[:cntrl:]]+|[\s[:cntrl:]]+$', '', 'g')) < 10 THEN
+    RAISE EXCEPTION 'ATENÇÃO! O Motivo Cancelamento deverá conter no mínimo 10 caracteres. Por favor verifique.';
+  END IF;
+  -- A release not yet invoiced is taken back; an invoiced sales order stays as issued.
+  IF coalesce(ot.transf_sequencial_pedido, 0) <> 0
+     AND NOT EXISTS (SELECT 1 FROM morva_mat.nota_saida ns WHERE ns.sequencial_pedido = ot.transf_sequencial_pedido) THEN
+    PERFORM pkg_ordem_transferencia.retira_pedido(ot);
+  END IF;
+  UPDATE morva_pcp.ordem_transferencia
+     SET situacao = 'C', data_cancelamento = clock_timestamp()::timestamp(0), motivo_cancelamento = p_motivo,
+         usuario_cancelamento = session_user
+   WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
+END
+$$;
+
+-- Only the three operations are the module's to call.
+REVOKE ALL ON FUNCTION pkg_ordem_transferencia.bloqueia_ordem(numeric),
+  pkg_ordem_transferencia.retira_pedido(morva_pcp.ordem_transferencia),
+  pkg_ordem_transferencia.liberar_ordem_transferencia(numeric, text),
+  pkg_ordem_transferencia.desfazer_ordem_transferencia(numeric),
+  pkg_ordem_transferencia.cancelar_ordem_transferencia(numeric, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION pkg_ordem_transferencia.liberar_ordem_transferencia(numeric, text),
+  pkg_ordem_transferencia.desfazer_ordem_transferencia(numeric),
+  pkg_ordem_transferencia.cancelar_ordem_transferencia(numeric, text) TO morva_user;
