@@ -12,8 +12,9 @@ inline constexpr QChar DecimalSeparator = u',';
 inline constexpr QChar ThousandSeparator = u'.';
 
 // Float masks: '0' a digit always shown, '#' a digit shown when significant, ',' thousands groups,
-// '.' the decimal point, "E+"/"E-" exponent, quoted text and other characters literal, up to three
-// ';'-separated sections for positive, negative and zero values. Rounds half away from zero.
+// '.' the decimal point, quoted text and other characters literal, up to three ';'-separated
+// sections for positive, negative and zero values. Rounds half away from zero on the value's
+// 15 significant decimal digits. An empty mask gives FloatToStr.
 QString FormatFloat(const QString& mask, double value);
 // Date masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm ampm, '/' the date
 // separator, ':' the time separator, quoted text literal; "c" the short date and long time.

@@ -162,23 +162,28 @@ private:
     const QVariant& Cell(int storedRow, int column) const { return m_cells[size_t(storedRow) * m_columns + column]; }
     QVariant& Cell(int storedRow, int column) { return m_cells[size_t(storedRow) * m_columns + column]; }
     void CheckActive() const;
-    void CheckBrowseState();
     void CheckEditing() const;
     void CheckCanModify() const;
     void BeginInsert(bool append);
+    void Discard(); // leaves edit or insert without events
     void SetState(TDataSetState state);
-    void Scrolled(int newCursor, bool eof, bool bof);
+    void MoveCursor(int position);
     void RecordChange(TUpdateKind kind, int storedRow, const std::vector<QVariant>& oldValues);
-    void ApplyDirect(TUpdateKind kind, int storedRow, const std::vector<QVariant>& oldValues);
-    void ApplyChange(const CachedChange& change);
+    void ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& newValues,
+                        const std::vector<QVariant>* oldValues);
+    TDatabase& UpdateDatabase() const;
+    std::vector<QVariant> StoredRow(int storedRow) const;
+    QString Named(const QString& message) const;
     QStringList KeyFieldNames() const;
     QVariantList KeyOf(int storedRow) const;
-    int FindStoredRow(int storedRow) const;
+    int PositionOfStoredRow(int storedRow) const;
+    int PositionOfKey(const QVariantList& key) const;
     void DataEvent(TDataEvent event, TField* field = nullptr);
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
     void BindFields(const TResult& result);
     void ResetRows();
+    void ClearFieldMarks();
 
     TDataSetState m_state = dsInactive;
     TDatabase* m_database = nullptr;
@@ -194,6 +199,7 @@ private:
     std::vector<int> m_rank;       // order of each stored row as read or last committed; -1 for new rows
     std::vector<QVariant> m_buffer; // the record being edited or inserted
     int m_cursor = 0;
+    int m_insertReturn = 0; // the cursor before an insert, for its cancel
     bool m_eof = true;
     bool m_bof = true;
     bool m_modified = false;

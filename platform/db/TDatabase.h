@@ -13,6 +13,7 @@
 
 struct TDBHandle;
 class TDataSet;
+class TSqlStatement;
 class TSqlDialect;
 
 class TDatabase : public QObject {
@@ -67,12 +68,17 @@ public:
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
     // refuses every further statement until then).
     void StatementFailed();
+    // Changes whenever the database connects, attaches or detaches: prepared statements of an
+    // earlier connection are not reused.
+    quint64 ConnectionSerial() const { return m_serial; }
 
     // The database of that alias in that session, without regard to case; nullptr when none.
     static TDatabase* FindDatabase(const QString& alias, const QString& session = QStringLiteral("Default"));
 
 private:
     friend class TDataSet;
+    friend class TSqlStatement;
+    void ReleaseStatements();
     void RegisterDataSet(TDataSet* dataSet);
     void UnregisterDataSet(TDataSet* dataSet);
     void ConnectBySelf();
@@ -87,5 +93,7 @@ private:
     QString m_hostConnection;
     QString m_ownConnection;
     QList<TDataSet*> m_dataSets;
+    QList<TSqlStatement*> m_statements; // prepared on the current connection
+    quint64 m_serial = 0;
     std::unique_ptr<TSqlDialect> m_dialect;
 };

@@ -14,6 +14,11 @@ class TDatabase;
 
 class TSqlStatement {
 public:
+    TSqlStatement() = default;
+    TSqlStatement(const TSqlStatement&) = delete;
+    TSqlStatement& operator=(const TSqlStatement&) = delete;
+    ~TSqlStatement();
+
     // The text with :NAME parameters.
     void SetText(const QString& text);
     const TParsedSql& Parsed() const { return m_parsed; }
@@ -29,6 +34,7 @@ private:
     [[noreturn]] void Fail(TDatabase& database, const QSqlError& error);
     TParsedSql m_parsed;
     std::unique_ptr<QSqlQuery> m_query;
-    QString m_connection;
+    TDatabase* m_database = nullptr; // the database the query was made on
+    quint64 m_serial = 0;            // and its connection then
     bool m_prepared = false;
 };

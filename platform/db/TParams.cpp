@@ -1,0 +1,311 @@
+#include "TParams.h"
+
+#include "Exceptions.h"
+#include "Variants.h"
+
+namespace {
+
+TFieldType TypeOfValue(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return ftString;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ftFloat;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftUnknown;
+    }
+}
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+// Walks a statement's text, telling apart literals, quoted names, comments and the rest.
+class SqlScanner {
+public:
+    enum Kind { Code, Literal, Comment };
+    explicit SqlScanner(const QString& text) : m_text(text) {}
+
+    // The next piece [start, end) and its kind; false at the end of the text.
+    bool Next(Kind& kind, qsizetype& start, qsizetype& end) {
+        const qsizetype n = m_text.size();
+        if (m_pos >= n)
+            return false;
+        start = m_pos;
+        const QChar c = m_text[m_pos];
+        const QChar next = m_pos + 1 < n ? m_text[m_pos + 1] : QChar();
+        if (c == u'\'' || c == u'"') {
+            const bool backslashes =
+                c == u'\'' && m_pos > 0 && (m_text[m_pos - 1] == u'E' || m_text[m_pos - 1] == u'e') &&
+                (m_pos < 2 || !IsNameChar(m_text[m_pos - 2]));
+            qsizetype j = m_pos + 1;
+            while (j < n) {
+                if (backslashes && m_text[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (m_text[j] == c) {
+                    if (j + 1 < n && m_text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            m_pos = qMin(j + 1, n);
+            kind = Literal;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype eol = m_text.indexOf(u'\n', m_pos);
+            m_pos = eol < 0 ? n : eol;
+            kind = Comment;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype close = m_text.indexOf(QStringLiteral("*/"), m_pos + 2);
+            m_pos = close < 0 ? n : close + 2;
+            kind = Comment;
+        } else if (c == u'$' && (m_pos == 0 || !IsNameChar(m_text[m_pos - 1])) && DollarQuote(kind)) {
+        } else {
+            qsizetype j = m_pos + 1;
+            while (j < n && !StartsSpecial(j))
+                ++j;
+            m_pos = j;
+            kind = Code;
+        }
+        end = m_pos;
+        return true;
+    }
+
+private:
+    bool StartsSpecial(qsizetype i) const {
+        const QChar c = m_text[i];
+        const QChar next = i + 1 < m_text.size() ? m_text[i + 1] : QChar();
+        return c == u'\'' || c == u'"' || (c == u'-' && next == u'-') || (c == u'/' && next == u'*') ||
+               (c == u'$' && !IsNameChar(m_text[i - 1]));
+    }
+
+    // $tag$ ... $tag$ (PostgreSQL's dollar quoting).
+    bool DollarQuote(Kind& kind) {
+        qsizetype j = m_pos + 1;
+        while (j < m_text.size() && (m_text[j].isLetterOrNumber() || m_text[j] == u'_'))
+            ++j;
+        if (j >= m_text.size() || m_text[j] != u'$' || (j > m_pos + 1 && m_text[m_pos + 1].isDigit()))
+            return false;
+        const QString tag = m_text.mid(m_pos, j - m_pos + 1);
+        const qsizetype close = m_text.indexOf(tag, j + 1);
+        m_pos = close < 0 ? m_text.size() : close + tag.size();
+        kind = Literal;
+        return true;
+    }
+
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+void TParam::SetDataType(TFieldType type) { m_type = type; }
+
+void TParam::SetValue(const QVariant& value) {
+    m_value = value;
+    if (m_type == ftUnknown)
+        m_type = TypeOfValue(value);
+}
+
+bool TParam::IsNull() const { return VarIsNull(m_value); }
+
+void TParam::Clear() { m_value = QVariant(); }
+
+QString TParam::AsString() const { return VarToStr(m_value); }
+
+void TParam::SetAsString(const QString& value) {
+    m_type = ftString;
+    m_value = value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+double TParam::AsFloat() const { return VarToFloat(m_value); }
+
+void TParam::SetAsFloat(double value) {
+    m_type = ftFloat;
+    m_value = value;
+}
+
+int TParam::AsInteger() const { return VarToInt(m_value); }
+
+void TParam::SetAsInteger(int value) {
+    m_type = ftInteger;
+    m_value = value;
+}
+
+QDateTime TParam::AsDateTime() const { return VarToDateTime(m_value); }
+
+void TParam::SetAsDateTime(const QDateTime& value) {
+    m_type = ftDateTime;
+    m_value = value.isValid() ? QVariant(value) : QVariant();
+}
+
+QDate TParam::AsDate() const { return VarToDateTime(m_value).date(); }
+
+void TParam::SetAsDate(const QDate& value) {
+    m_type = ftDate;
+    m_value = value.isValid() ? QVariant(value) : QVariant();
+}
+
+bool TParam::AsBoolean() const { return VarToBool(m_value); }
+
+void TParam::SetAsBoolean(bool value) {
+    m_type = ftBoolean;
+    m_value = value;
+}
+
+QVariant TParam::BoundValue() const {
+    if (m_type == ftUnknown)
+        return IsNull() ? QVariant(QMetaType::fromType<QString>()) : m_value;
+    const QMetaType target = MetaTypeOf(m_type);
+    if (IsNull())
+        return QVariant(target);
+    if (m_value.metaType() == target)
+        return m_value;
+    switch (m_type) {
+    case ftString:
+    case ftFixedChar:
+    case ftMemo:
+        return VarToStr(m_value);
+    case ftFloat:
+    case ftBCD:
+    case ftCurrency:
+        return VarToFloat(m_value);
+    case ftSmallint:
+    case ftInteger:
+        return VarToInt(m_value);
+    case ftLargeint:
+        return qlonglong(std::llround(VarToFloat(m_value)));
+    case ftBoolean:
+        return VarToBool(m_value);
+    case ftDate:
+        return VarToDateTime(m_value).date();
+    case ftDateTime:
+        return VarToDateTime(m_value);
+    default:
+        return m_value;
+    }
+}
+
+TParsedSql ParseSqlParams(const QString& text) {
+    TParsedSql out;
+    out.sql.reserve(text.size());
+    SqlScanner scanner(text);
+    SqlScanner::Kind kind;
+    qsizetype start, end;
+    while (scanner.Next(kind, start, end)) {
+        if (kind == SqlScanner::Literal) {
+            out.sql += QStringView(text).sliced(start, end - start);
+        } else if (kind == SqlScanner::Comment) {
+            // The driver looks for placeholders and quotes without knowing comments: keep the
+            // comment but blank out what it could take for one.
+            QString comment = text.mid(start, end - start);
+            for (qsizetype i = 2; i < comment.size(); ++i) {
+                const QChar c = comment[i];
+                if (c == u'?' || c == u':' || c == u'\'' || c == u'"' || c == u'`')
+                    comment[i] = u' ';
+            }
+            out.sql += comment;
+        } else {
+            for (qsizetype i = start; i < end; ++i) {
+                const QChar c = text[i];
+                if (c != u':') {
+                    out.sql += c;
+                    continue;
+                }
+                const QChar next = i + 1 < end ? text[i + 1] : QChar();
+                if (next == u':' || next == u'=') {
+                    out.sql += c;
+                    out.sql += next;
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i + 1;
+                while (j < end && IsNameChar(text[j]))
+                    ++j;
+                if (j == i + 1) {
+                    out.sql += c;
+                    continue;
+                }
+                const QString name = text.mid(i + 1, j - i - 1);
+                out.sql += u'?';
+                out.occurrences.append(name);
+                if (!out.names.contains(name, Qt::CaseInsensitive))
+                    out.names.append(name);
+                i = j - 1;
+            }
+        }
+    }
+    return out;
+}
+
+bool IsCommentOnlySql(const QString& text) {
+    SqlScanner scanner(text);
+    SqlScanner::Kind kind;
+    qsizetype start, end;
+    while (scanner.Next(kind, start, end)) {
+        if (kind == SqlScanner::Comment)
+            continue;
+        if (kind == SqlScanner::Literal || !QStringView(text).sliced(start, end - start).trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+TParam* TParams::FindParam(const QString& name) {
+    for (auto& p : m_items)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+const TParam* TParams::FindParam(const QString& name) const {
+    return const_cast<TParams*>(this)->FindParam(name);
+}
+
+TParam& TParams::ParamByName(const QString& name) {
+    if (TParam* p = FindParam(name))
+        return *p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+const TParam& TParams::ParamByName(const QString& name) const {
+    return const_cast<TParams*>(this)->ParamByName(name);
+}
+
+TParam& TParams::Add(const QString& name) {
+    m_items.push_back(std::make_unique<TParam>(name));
+    return *m_items.back();
+}
+
+void TParams::Rebuild(const QStringList& names) {
+    std::vector<std::unique_ptr<TParam>> old;
+    old.swap(m_items);
+    for (const QString& name : names) {
+        auto kept = std::find_if(old.begin(), old.end(), [&](const std::unique_ptr<TParam>& p) {
+            return p && p->Name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (kept != old.end())
+            m_items.push_back(std::move(*kept));
+        else
+            m_items.push_back(std::make_unique<TParam>(name));
+    }
+}

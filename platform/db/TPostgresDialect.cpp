@@ -1,0 +1,53 @@
+#include "TPostgresDialect.h"
+
+#include "Exceptions.h"
+
+namespace {
+
+QString Call(const QString& routine, const QStringList& args) {
+    return TPostgresDialect::RoutineName(routine) + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+} // namespace
+
+QString TPostgresDialect::RoutineName(const QString& routine) {
+    CheckQualifiedName(routine);
+    QStringList parts = routine.toLower().split(QLatin1Char('.'));
+    // OWNER.PACKAGE.ROUTINE: the package is the schema of its routines.
+    if (parts.size() == 3)
+        parts.removeFirst();
+    return parts.join(QLatin1Char('.'));
+}
+
+QString TPostgresDialect::ServerClockSelect(const QString& alias) const {
+    return QStringLiteral("SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"%1\"").arg(alias);
+}
+
+QString TPostgresDialect::NextValueSelect(const QString& sequence, const QString& alias) const {
+    CheckQualifiedName(sequence);
+    return QStringLiteral("SELECT nextval('%1') AS %2").arg(sequence.toLower(), alias);
+}
+
+QString TPostgresDialect::RoutineExpression(const QString& routine, const QStringList& args) const {
+    return Call(routine, args);
+}
+
+QStringList TPostgresDialect::RoutineCallStatement(const QString& routine, const QStringList& args) const {
+    return {QStringLiteral("SELECT ") + Call(routine, args)};
+}
+
+QString TPostgresDialect::TableFunctionSource(const QString& routine, const QStringList& args) const {
+    return Call(routine, args);
+}
+
+QString TPostgresDialect::EnableRoleStatement(const QString& role, const QString&) const {
+    // The engine has no role passwords: membership of the login decides.
+    CheckQualifiedName(role);
+    return QStringLiteral("SET ROLE ") + role.toLower();
+}
+
+QString TPostgresDialect::ColumnName(const QString& reported) const {
+    // Unquoted aliases come back folded to lower case; the module knows them in upper case.
+    return reported == reported.toLower() ? reported.toUpper() : reported;
+}

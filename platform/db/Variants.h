@@ -1,0 +1,18 @@
+// Conversions of the platform's tagged value (QVariant: null, number, text, date) as the module's
+// helpers, fields and parameters need them; texts follow the module's locale (see Formats.h).
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+bool VarIsNull(const QVariant& value); // no value, or a null value of any type
+QString VarToStr(const QVariant& value); // null gives an empty text
+double VarToFloat(const QVariant& value); // null gives 0; EConvertError for other texts
+int VarToInt(const QVariant& value);      // rounded half away from zero
+QDateTime VarToDateTime(const QVariant& value); // null gives an invalid date-time
+bool VarToBool(const QVariant& value);          // EConvertError for null and other texts
+
+// The date-time serial number of the original platform: days since 30/12/1899.
+double DateTimeToSerial(const QDateTime& value);
+QDateTime SerialToDateTime(double serial);
