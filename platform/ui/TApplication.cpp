@@ -1,0 +1,137 @@
+#include "TApplication.h"
+
+#include "Dialogs.h"
+#include "TForm.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+
+namespace {
+
+TApplication* g_instance = nullptr;
+
+void finalizeAtExit() { TApplication::Finalize(); }
+
+// The fonts the forms name are not installed here; their metric twins from the project's font
+// packages stand in for them.
+void substituteFonts() {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+} // namespace
+
+TApplication* TApplication::Instance() {
+    if (!g_instance) {
+        g_instance = new TApplication;
+        // Released before the Qt application tears its windows down.
+        qAddPostRoutine(finalizeAtExit);
+    }
+    return g_instance;
+}
+
+void TApplication::Finalize() {
+    if (!g_instance)
+        return;
+    qRemovePostRoutine(finalizeAtExit);
+    TApplication* app = g_instance;
+    g_instance = nullptr;
+    delete app;
+}
+
+TApplication* Application() { return TApplication::Instance(); }
+
+TApplication::TApplication() {
+    setObjectName(QStringLiteral("Application"));
+    substituteFonts();
+    if (QCoreApplication* core = QCoreApplication::instance())
+        core->installEventFilter(this);
+}
+
+TApplication::~TApplication() {
+    for (const QPointer<QWidget>& w : std::as_const(m_owned)) {
+        if (!w)
+            continue;
+        if (auto* form = qobject_cast<TForm*>(w.data()))
+            form->Free();
+        else
+            delete w.data();
+    }
+}
+
+void TApplication::SetOnException(QObject* owner, TExceptionEvent handler) {
+    m_hookOwner = owner;
+    m_hookHasOwner = owner != nullptr;
+    m_hook = std::move(handler);
+}
+
+void TApplication::ClearOnException() { SetOnException(nullptr, {}); }
+
+bool TApplication::HasOnException() const {
+    if (!m_hook)
+        return false;
+    return !m_hookHasOwner || m_hookOwner;
+}
+
+void TApplication::HandleException(QObject* sender, const Exception& error) noexcept {
+    if (!HasOnException()) {
+        ShowException(error);
+        return;
+    }
+    // A copy: the hook may replace itself while it runs.
+    const TExceptionEvent hook = m_hook;
+    try {
+        hook(sender, error);
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(Exception(QString::fromUtf8(e.what())));
+    } catch (...) {
+        ShowException(error);
+    }
+}
+
+void TApplication::ShowException(const Exception& error) noexcept {
+    try {
+        Dialogs::Error(error.Message());
+    } catch (...) {
+        // Nothing is left to show an error with.
+    }
+}
+
+void TApplication::Own(QWidget* widget) {
+    if (widget && !m_owned.contains(widget))
+        m_owned.append(widget);
+}
+
+void TApplication::Created(TForm* form) {
+    Own(form);
+    if (!m_mainForm)
+        m_mainForm = form;
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+// Key presses go to the form of the focused control first: its pop-up menus' shortcuts and its
+// key preview come before the control itself.
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* target = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    // Only the first delivery: a key the control ignores travels on to its parents afterwards.
+    if (focus ? target != focus : !target->isWindow())
+        return false;
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+        if (auto* form = qobject_cast<TForm*>(w))
+            return form->DispatchKey(target, static_cast<QKeyEvent*>(event));
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}

@@ -1,0 +1,8 @@
+#include "TCursorGuard.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+TCursorGuard::TCursorGuard(Qt::CursorShape shape) { QGuiApplication::setOverrideCursor(QCursor(shape)); }
+
+TCursorGuard::~TCursorGuard() { QGuiApplication::restoreOverrideCursor(); }
