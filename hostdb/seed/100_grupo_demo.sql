@@ -100,7 +100,7 @@ INSERT INTO morva_ven.liberacao_preco (id_liberacao_preco, sequencial_tabela_pre
     preco_liberado) VALUES
   (1, 2, 1, 1, 1, 102, 0, current_date - 30, current_date + 60, 2, 38.5000),
   (2, 2, 1, 1, 1, 102, 0, current_date - 30, current_date + 60, NULL, 37.9000),
-  (3, 2, 2, 1, 1, 101, 1, current_date - 30, NULL, NULL, 25.0000),
+  (3, 2, 2, 1, 1, 101, 1, current_date - 30, current_date + 90, NULL, 25.0000),
   (4, 2, 5, 1, 1, 102, 0, current_date - 30, current_date + 60, NULL, 0);
 
 INSERT INTO morva_ven.promocao (id_promocao, descricao, codigo_empresa, sequencial_tabela_preco, data_inicial, data_final, ativa) VALUES
@@ -110,7 +110,7 @@ INSERT INTO morva_ven.promocao (id_promocao, descricao, codigo_empresa, sequenci
   (4, 'Suínos das Filiais', 2, 3, current_date - 10, current_date + 20, 1);
 INSERT INTO morva_ven.promocao_linha (id_promocao, sequencial_linha, desconto) VALUES (1, 3, 10), (3, 1, 50), (4, 2, 8);
 INSERT INTO morva_ven.promocao_produto (id_promocao, sequencial_produto, desconto, valor_desconto) VALUES
-  (2, 4, 5, 0), (2, 5, 0, 2.0000), (2, 7, 5, 1.0000);
+  (2, 4, 5, 0), (2, 5, 0, 2.0000), (2, 9, 5, 1.0000);
 INSERT INTO morva_ven.promocao_representante (id_promocao, codigo_representante) VALUES (2, 1), (4, 3);
 
 -- Transfer parameters: company 5 has none. The pairs 1 -> 4 and 4 -> 1 are of operation 'A'.
