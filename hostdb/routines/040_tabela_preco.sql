@@ -1,3 +1,19 @@
+-- The active promotions of a company's price table on a date that are open to the agent (a
+-- promotion naming agents is only for them).
+CREATE FUNCTION pkg_tabela_preco.promocoes_vigentes(
+    p_codigo_empresa numeric, p_seq_tabela_preco numeric, p_data date, p_codigo_representante numeric)
+  RETURNS TABLE (id_promocao numeric)
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT p.id_promocao
+      FROM morva_ven.promocao p
+     WHERE p.ativa = 1 AND p.codigo_empresa = p_codigo_empresa AND p.sequencial_tabela_preco = p_seq_tabela_preco
+       AND p_data BETWEEN p.data_inicial::date AND p.data_final::date
+       AND (NOT EXISTS (SELECT 1 FROM morva_ven.promocao_representante r WHERE r.id_promocao = p.id_promocao)
+            OR EXISTS (SELECT 1 FROM morva_ven.promocao_representante r
+                        WHERE r.id_promocao = p.id_promocao AND r.codigo_representante = p_codigo_representante))
+  $$;
+
 -- The price row of a product in a price table, as the sale of that product to a customer on a
 -- date would see it: list price with its minimum and maximum, the base table's price, the best
 -- liberated price and the promotional price. Always one row; what is missing reads as 0 or null.
@@ -78,28 +94,18 @@ BEGIN
   v_linha := coalesce(v_linha, p_sequencial_linha);
 
   SELECT pl.desconto INTO v_desconto
-    FROM morva_ven.promocao p
+    FROM pkg_tabela_preco.promocoes_vigentes(p_codigo_empresa, p_seq_tabela_preco, p_data, p_codigo_representante) p
     JOIN morva_ven.promocao_linha pl ON pl.id_promocao = p.id_promocao
-   WHERE p.ativa = 1 AND p.codigo_empresa = p_codigo_empresa AND p.sequencial_tabela_preco = p_seq_tabela_preco
-     AND p_data BETWEEN p.data_inicial::date AND p.data_final::date
-     AND pl.sequencial_linha = v_linha
-     AND (NOT EXISTS (SELECT 1 FROM morva_ven.promocao_representante r WHERE r.id_promocao = p.id_promocao)
-          OR EXISTS (SELECT 1 FROM morva_ven.promocao_representante r
-                      WHERE r.id_promocao = p.id_promocao AND r.codigo_representante = p_codigo_representante))
+   WHERE pl.sequencial_linha = v_linha
    ORDER BY p.id_promocao
    LIMIT 1;
   IF FOUND THEN
     preco_promocao := round(preco_tabela - coalesce(v_desconto, 0) * preco_tabela / 100, 4);
   ELSE
     SELECT coalesce(pp.desconto, 0), coalesce(pp.valor_desconto, 0) INTO v_desconto, v_valor_desconto
-      FROM morva_ven.promocao p
+      FROM pkg_tabela_preco.promocoes_vigentes(p_codigo_empresa, p_seq_tabela_preco, p_data, p_codigo_representante) p
       JOIN morva_ven.promocao_produto pp ON pp.id_promocao = p.id_promocao
-     WHERE p.ativa = 1 AND p.codigo_empresa = p_codigo_empresa AND p.sequencial_tabela_preco = p_seq_tabela_preco
-       AND p_data BETWEEN p.data_inicial::date AND p.data_final::date
-       AND pp.sequencial_produto = p_seq_produto
-       AND (NOT EXISTS (SELECT 1 FROM morva_ven.promocao_representante r WHERE r.id_promocao = p.id_promocao)
-            OR EXISTS (SELECT 1 FROM morva_ven.promocao_representante r
-                        WHERE r.id_promocao = p.id_promocao AND r.codigo_representante = p_codigo_representante))
+     WHERE pp.sequencial_produto = p_seq_produto
      ORDER BY p.id_promocao
      LIMIT 1;
     preco_promocao := CASE
