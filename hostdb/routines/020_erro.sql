@@ -112,8 +112,7 @@ BEGIN
     linha := regexp_replace(linha, '^\s*\([0-9A-Z]{5}\)\s*$', '');
     linha := rtrim(linha);
 
-    IF linha ~* '^\s*(CONTEXT|CONTEXTO|QUERY|CONSULTA|STATEMENT|COMANDO|WHERE|ONDE):'
-       OR linha ~* '^\s*(LINE|LINHA) \d+:' THEN
+    IF linha ~ '^\s*(CONTEXT|CONTEXTO|QUERY|CONSULTA):' OR linha ~ '^\s*(LINE|LINHA) \d+:' THEN
       em_contexto := true;
       CONTINUE;
     END IF;
@@ -121,18 +120,18 @@ BEGIN
       CONTINUE;
     END IF;
 
-    m := regexp_match(linha, '^\s*(?:ERROR|ERRO|FATAL|PANIC|PÂNICO|WARNING|AVISO):\s*(.*)$', 'i');
+    m := regexp_match(linha, '^\s*(?:ERROR|ERRO|FATAL|PANIC|PÂNICO|WARNING|AVISO):\s*(.*)$');
     IF m IS NOT NULL THEN
       em_contexto := false;
       textos := textos || m[1];
       tipos := tipos || 'M'::text;
       CONTINUE;
     END IF;
-    m := regexp_match(linha, '^\s*(DETAIL|DETALHE|HINT|DICA):\s*(.*)$', 'i');
+    m := regexp_match(linha, '^\s*(DETAIL|DETALHE|HINT|DICA):\s*(.*)$');
     IF m IS NOT NULL THEN
       em_contexto := false;
       textos := textos || m[2];
-      tipos := tipos || (CASE WHEN upper(m[1]) IN ('DETAIL', 'DETALHE') THEN 'D' ELSE 'H' END);
+      tipos := tipos || (CASE WHEN m[1] IN ('DETAIL', 'DETALHE') THEN 'D' ELSE 'H' END);
       CONTINUE;
     END IF;
 

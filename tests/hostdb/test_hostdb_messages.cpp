@@ -78,6 +78,9 @@ private slots:
                                                  << "QPSQL: Unable to create query";
         QTest::newRow("plain text") << "Falha ao gravar"
                                     << "Falha ao gravar";
+        QTest::newRow("own lines that look like prefixes")
+            << "Erro: estoque insuficiente\nContexto: expedição"
+            << "Erro: estoque insuficiente\nContexto: expedição";
         QTest::newRow("localized prefixes") << "ERRO:  A ordem está bloqueada\nDETALHE:  Aguarde a "
                                                "expedição\nCONTEXTO:  função PL/pgSQL x() linha 3"
                                             << "A ordem está bloqueada\nAguarde a expedição";
