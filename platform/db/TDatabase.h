@@ -2,6 +2,7 @@
 // connected by itself from its parameter list. Every dataset on the alias runs on it.
 #pragma once
 
+#include "TSqlDialect.h"
 #include "TStrings.h"
 
 #include <QList>
@@ -14,7 +15,6 @@
 struct TDBHandle;
 class TDataSet;
 class TSqlStatement;
-class TSqlDialect;
 
 class TDatabase : public QObject {
     Q_OBJECT

@@ -14,11 +14,13 @@ QString Call(const QString& routine, const QStringList& args) {
 } // namespace
 
 QString TOracleDialect::ServerClockSelect(const QString& alias) const {
+    CheckQualifiedName(alias);
     return QStringLiteral("SELECT SYSDATE \"%1\" FROM DUAL").arg(alias);
 }
 
 QString TOracleDialect::NextValueSelect(const QString& sequence, const QString& alias) const {
     CheckQualifiedName(sequence);
+    CheckQualifiedName(alias);
     return QStringLiteral("SELECT %1.NEXTVAL %2 FROM DUAL").arg(sequence, alias);
 }
 
@@ -32,6 +34,7 @@ QStringList TOracleDialect::RoutineCallStatement(const QString& routine, const Q
 }
 
 QString TOracleDialect::TableFunctionSource(const QString& routine, const QStringList& args) const {
+    CheckQualifiedName(routine);
     return QStringLiteral("TABLE(") + routine + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
            QStringLiteral("))");
 }

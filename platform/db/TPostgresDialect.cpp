@@ -21,11 +21,13 @@ QString TPostgresDialect::RoutineName(const QString& routine) {
 }
 
 QString TPostgresDialect::ServerClockSelect(const QString& alias) const {
+    CheckQualifiedName(alias);
     return QStringLiteral("SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"%1\"").arg(alias);
 }
 
 QString TPostgresDialect::NextValueSelect(const QString& sequence, const QString& alias) const {
     CheckQualifiedName(sequence);
+    CheckQualifiedName(alias);
     return QStringLiteral("SELECT nextval('%1') AS %2").arg(sequence.toLower(), alias);
 }
 

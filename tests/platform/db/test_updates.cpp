@@ -1,0 +1,226 @@
+// Cached updates written through an update object on the real server: apply, commit, cancel,
+// failures in the middle, old values and statements made only of a comment.
+#include "DbFixture.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+
+class TestUpdates : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DbFixture> f;
+    std::unique_ptr<TUpdateSQL> upd;
+    std::unique_ptr<TQuery> q;
+
+    QStringList table() const {
+        QSqlQuery r(f->db.admin());
+        r.exec("SELECT id || '=' || coalesce(nome, '-') FROM public.produto ORDER BY id");
+        QStringList rows;
+        while (r.next())
+            rows << r.value(0).toString();
+        return rows;
+    }
+    QStringList dataset() const {
+        QStringList rows;
+        for (int r = 0; r < q->RowCount(); ++r)
+            rows << QString::number(q->ValueAt(r, 0).toInt()) + "=" +
+                        (q->ValueAt(r, 1).isNull() ? QStringLiteral("-") : q->ValueAt(r, 1).toString());
+        return rows;
+    }
+    // Inserts 4, changes 2 and deletes 3, all in the cache.
+    void changeThreeRows() {
+        q->Append();
+        q->FieldByName("ID")->SetAsInteger(4);
+        q->FieldByName("NOME")->SetAsString("Sal");
+        q->Post();
+        QVERIFY(q->Locate("ID", 2));
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString("Feijão preto");
+        q->Post();
+        QVERIFY(q->Locate("ID", 3));
+        q->Delete();
+    }
+
+private slots:
+    void init() {
+        REQUIRE_DATABASE();
+        f = std::make_unique<DbFixture>();
+        f->createProducts();
+        upd = std::make_unique<TUpdateSQL>(nullptr, "UPD_Produto");
+        upd->ModifySQL().SetText("UPDATE public.produto SET id = :ID, nome = :NOME, preco = :PRECO\n"
+                                 "WHERE id = :OLD_ID");
+        upd->InsertSQL().SetText("INSERT INTO public.produto (id, nome, preco) VALUES (:ID, :NOME, :PRECO)");
+        upd->DeleteSQL().SetText("DELETE FROM public.produto WHERE id = :OLD_ID");
+        q = std::make_unique<TQuery>(nullptr, "MainTable");
+        q->SetDatabaseName("Data_Base");
+        q->SQL().SetText("SELECT id, nome, preco FROM public.produto ORDER BY id");
+        q->CachedUpdates = true;
+        q->UpdateObject = upd.get();
+        q->Open();
+    }
+    void cleanup() {
+        q.reset();
+        upd.reset();
+        f.reset();
+    }
+
+    void appliedChangesWriteExactlyThoseRows() {
+        changeThreeRows();
+        QVERIFY(q->UpdatesPending());
+        QCOMPARE(table(), (QStringList{"1=Arroz", "2=Feijão", "3=arroz integral"}));
+        f->database.StartTransaction();
+        q->ApplyUpdates();
+        f->database.Commit();
+        q->CommitUpdates();
+        QVERIFY(!q->UpdatesPending());
+        QCOMPARE(table(), (QStringList{"1=Arroz", "2=Feijão preto", "4=Sal"}));
+        QCOMPARE(dataset(), table());
+        QCOMPARE(f->scalar("SELECT preco FROM public.produto WHERE id = 2").toDouble(), 1234.5678);
+        QVERIFY(f->scalar("SELECT preco FROM public.produto WHERE id = 4").isNull());
+        // Committed rows are as read: cancelling now changes nothing.
+        q->CancelUpdates();
+        QCOMPARE(dataset(), table());
+    }
+
+    void errorInTheMiddleRollsBackAndKeepsTheCache() {
+        q->Append();
+        q->FieldByName("ID")->SetAsInteger(4);
+        q->FieldByName("NOME")->SetAsString("Sal");
+        q->Post();
+        QVERIFY(q->Locate("ID", 2));
+        q->Edit();
+        q->FieldByName("ID")->SetAsInteger(1); // taken: this change fails
+        q->FieldByName("NOME")->SetAsString("Feijão preto");
+        q->Post();
+        QVERIFY(q->Locate("ID", 3));
+        q->Delete();
+        const QStringList before = dataset();
+        f->database.StartTransaction();
+        try {
+            q->ApplyUpdates();
+            QFAIL("a duplicate key was written");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.NativeErrorCode(), QStringLiteral("23505"));
+        }
+        QVERIFY(!f->database.InTransaction());
+        QCOMPARE(table(), (QStringList{"1=Arroz", "2=Feijão", "3=arroz integral"}));
+        QVERIFY(q->UpdatesPending());
+        QCOMPARE(dataset(), before);
+        QVERIFY(q->Locate("NOME", "Feijão preto"));
+        QCOMPARE(q->UpdateStatus(), usModified);
+        QCOMPARE(q->FieldByName("ID")->OldValue().toInt(), 2);
+
+        // Mended, the same cache applies in full.
+        q->Edit();
+        q->FieldByName("ID")->SetAsInteger(2);
+        q->Post();
+        f->database.StartTransaction();
+        q->ApplyUpdates();
+        f->database.Commit();
+        q->CommitUpdates();
+        QCOMPARE(table(), (QStringList{"1=Arroz", "2=Feijão preto", "4=Sal"}));
+    }
+
+    void cancelUpdatesRestoresEveryRowAsRead() {
+        changeThreeRows();
+        QCOMPARE(dataset(), (QStringList{"1=Arroz", "2=Feijão preto", "4=Sal"}));
+        q->CancelUpdates();
+        QVERIFY(!q->UpdatesPending());
+        QCOMPARE(dataset(), (QStringList{"1=Arroz", "2=Feijão", "3=arroz integral"}));
+        QCOMPARE(q->UpdateStatus(), usUnmodified);
+        // After a commit, a cancel goes back to the committed rows.
+        q->First();
+        q->Delete();
+        q->CommitUpdates();
+        q->Insert();
+        q->FieldByName("ID")->SetAsInteger(7);
+        q->Post();
+        q->Last();
+        q->Delete();
+        q->CancelUpdates();
+        QCOMPARE(dataset(), (QStringList{"2=Feijão", "3=arroz integral"}));
+    }
+
+    void oldValueFindsARowWhoseKeyChanged() {
+        QVERIFY(q->Locate("ID", 3));
+        q->Edit();
+        q->FieldByName("ID")->SetAsInteger(30);
+        q->Post();
+        QCOMPARE(q->FieldByName("ID")->OldValue().toInt(), 3);
+        QCOMPARE(q->UpdateStatus(), usModified);
+        // A second change of the same row keeps the value first read as its old value.
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString("Integral");
+        q->Post();
+        QCOMPARE(q->FieldByName("ID")->OldValue().toInt(), 3);
+        q->ApplyUpdates();
+        q->CommitUpdates();
+        QCOMPARE(table(), (QStringList{"1=Arroz", "2=Feijão", "30=Integral"}));
+        QCOMPARE(q->FieldByName("ID")->OldValue().toInt(), 30);
+    }
+
+    void insertedThenDeletedWritesNothing() {
+        q->Append();
+        q->FieldByName("ID")->SetAsInteger(5);
+        q->Post();
+        QCOMPARE(q->UpdateStatus(), usInserted);
+        q->Delete();
+        QVERIFY(!q->UpdatesPending());
+        q->ApplyUpdates();
+        QCOMPARE(table().size(), 3);
+    }
+
+    void commentOnlyStatementsKeepRowsInMemory() {
+        TUpdateSQL memory(nullptr, "Upd_Criterio");
+        memory.ModifySQL().Add("/* inserido para permitir alterar */");
+        memory.InsertSQL().Add("/* inserido para permitir inserir */");
+        memory.DeleteSQL().Add("/* inserido para permitir excluir */");
+        TQuery criteria(nullptr, "Q_Criterio_Filtro2");
+        criteria.SetDatabaseName("Data_Base");
+        criteria.SQL().Add("SELECT CAST(' ' AS varchar(2)) CONECTOR, CAST(' ' AS varchar(30)) CAMPO WHERE 1 = 0");
+        criteria.CachedUpdates = true;
+        criteria.UpdateObject = &memory;
+        criteria.Open();
+        QVERIFY(criteria.IsEmpty());
+        QCOMPARE(criteria.FieldByName("CAMPO")->Size(), 30);
+        criteria.Append();
+        criteria.FieldByName("CAMPO")->SetAsString("NOME");
+        criteria.Post();
+        criteria.Append();
+        criteria.FieldByName("CAMPO")->SetAsString("ID");
+        criteria.Post();
+        criteria.First();
+        criteria.Edit();
+        criteria.FieldByName("CONECTOR")->SetAsString("E");
+        criteria.Post();
+        criteria.ApplyUpdates();
+        criteria.CommitUpdates();
+        QCOMPARE(criteria.RecordCount(), 2);
+        QCOMPARE(criteria.FieldByName("CONECTOR")->AsString(), QStringLiteral("E"));
+        // Reopening drops the rows: they never reached the database.
+        criteria.Close();
+        criteria.Open();
+        QVERIFY(criteria.IsEmpty());
+    }
+
+    void withoutCachedUpdatesEachPostIsWrittenAtOnce() {
+        q->CachedUpdates = false;
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString("Arroz agulhinha");
+        q->Post();
+        QVERIFY(!q->UpdatesPending());
+        QCOMPARE(table().first(), QStringLiteral("1=Arroz agulhinha"));
+        // A refused write leaves the record in edit state with what was typed.
+        q->Next();
+        q->Edit();
+        q->FieldByName("ID")->SetAsInteger(1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->Post());
+        QCOMPARE(q->State(), dsEdit);
+        QCOMPARE(q->FieldByName("ID")->AsInteger(), 1);
+        q->Cancel();
+        q->Delete();
+        QCOMPARE(table(), (QStringList{"1=Arroz agulhinha", "3=arroz integral"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdates)
+#include "test_updates.moc"
