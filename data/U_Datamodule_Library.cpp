@@ -1,0 +1,113 @@
+#include "U_Datamodule_Library.h"
+
+#include "U_RotinasServidor.h"
+#include "platform/db/TConnectionSettings.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSqlDialect.h"
+#include "platform/lang/TLocalizer.h"
+#include "platform/lang/TsiLangDispatcher.h"
+#include "platform/ui/TApplication.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+namespace {
+
+QString& pastaExecutavel() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
+    setObjectName("DataModule_Library");
+    siLangDispatcher_Main = new TsiLangDispatcher(this);
+    siLangDispatcher_Main->setObjectName("siLangDispatcher_Main");
+    Database1 = new TDatabase(this, "Database1");
+    Database1->SetDatabaseName(Data_Base);
+    Database1->SetSessionName("Default");
+    Database1->Params().Assign(ParametrosPadrao());
+    Database1->AfterConnect = [this](TDatabase* db) { Database1AfterConnect(db); };
+    cxLocalizer = new TLocalizer(this);
+    cxLocalizer->setObjectName("cxLocalizer");
+    DataModuleCreate(this);
+}
+
+TDataModule_Library::~TDataModule_Library() {
+    if (DataModule_Library == this)
+        DataModule_Library = nullptr;
+}
+
+QStringList TDataModule_Library::ParametrosPadrao() {
+    const TConnectionSettings site = TConnectionSettings::Load();
+    return {
+        "SERVER NAME=" + site.ServerName(),
+        "NET PROTOCOL=TNS",
+        "OPEN MODE=READ/WRITE",
+        "SCHEMA CACHE SIZE=8",
+        "LANGDRIVER=BLLT1PT0",
+        "SQLQRYMODE=SERVER",
+        "SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+        "SCHEMA CACHE TIME=-1",
+        "MAX ROWS=-1",
+        "BATCH COUNT=200",
+        "ENABLE SCHEMA CACHE=FALSE",
+        "SCHEMA CACHE DIR=",
+        "ENABLE BCD=FALSE",
+        "ENABLE INTEGERS=FALSE",
+        "LIST SYNONYMS=NONE",
+        "ROWSET SIZE=20",
+        "BLOBS TO CACHE=6144",
+        "BLOB SIZE=8192",
+        "USER NAME=" + site.user,
+        "PASSWORD=" + site.password,
+        "DEFAULT COMPANY=1",
+    };
+}
+
+QString TDataModule_Library::PastaExecutavel() {
+    return pastaExecutavel().isEmpty() ? QCoreApplication::applicationDirPath() : pastaExecutavel();
+}
+
+void TDataModule_Library::SetPastaExecutavel(const QString& folder) { pastaExecutavel() = folder; }
+
+void TDataModule_Library::DataModuleCreate(QObject*) {
+    const QString arquivo = QDir(PastaExecutavel()).filePath("traducaodevexpress.ini");
+    try {
+        if (!cxLocalizer->LoadFromFile(arquivo))
+            return;
+        cxLocalizer->SetLanguageIndex(1);
+        cxLocalizer->SetActive(true);
+    } catch (const std::exception& e) {
+        // The error form is not installed yet at load: the default display shows it.
+        Application()->ShowException(Exception(QString::fromUtf8(e.what())));
+    }
+}
+
+void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
+    auto* db = static_cast<TDatabase*>(Sender);
+    const TSqlDialect& dialect = db->Dialect();
+    TQuery q;
+    q.SetDatabaseName(db->DatabaseName());
+    q.SQL().Assign({dialect.EnableRoleStatement("MORVA_USER", TConnectionSettings::Load().rolePassword)});
+    q.ExecSQL();
+    q.SQL().Assign(dialect.RoutineCallStatement(Rotina::SetNlsParameters));
+    q.ExecSQL();
+    q.SQL().Assign(dialect.RoutineCallStatement(Rotina::SetEmpresa, {":empresa"}));
+    bool numero = false;
+    const double empresa = db->ParamValue("DEFAULT COMPANY").trimmed().toDouble(&numero);
+    q.ParamByName("empresa").SetAsFloat(numero ? empresa : 1);
+    q.ExecSQL();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+    TQuery q;
+    q.SetDatabaseName(Data_Base);
+    q.SQL().Assign(Database1->Dialect().RoutineCallStatement(Rotina::SetEmpresa, {":empresa"}));
+    q.ParamByName("empresa").SetAsFloat(codigo_empresa);
+    q.ExecSQL();
+}

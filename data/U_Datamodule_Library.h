@@ -1,0 +1,34 @@
+// The module's shared data module: the connection every query reaches through the Data_Base
+// alias, the language dispatcher every form follows, and the grids' text localizer.
+#pragma once
+
+#include <QObject>
+
+class TDatabase;
+class TLocalizer;
+class TsiLangDispatcher;
+
+class TDataModule_Library : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataModule_Library(QObject* owner = nullptr);
+    ~TDataModule_Library() override;
+
+    TsiLangDispatcher* siLangDispatcher_Main;
+    TDatabase* Database1;
+    TLocalizer* cxLocalizer;
+
+    void DataModuleCreate(QObject* Sender);
+    void Database1AfterConnect(QObject* Sender);
+    // Makes the company current in the database session.
+    void SetEmpresa(double codigo_empresa);
+
+    // The parameter list Database1 keeps for connecting by itself.
+    static QStringList ParametrosPadrao();
+    // The folder whose "traducaodevexpress.ini" is read at creation (the host executable's);
+    // tests point it elsewhere.
+    static QString PastaExecutavel();
+    static void SetPastaExecutavel(const QString& folder);
+};
+
+extern TDataModule_Library* DataModule_Library;

@@ -1,0 +1,164 @@
+#include "U_Funcoes.h"
+
+#include "U_RotinasServidor.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSqlDialect.h"
+#include "platform/db/Variants.h"
+
+#include <QSysInfo>
+
+std::function<QDateTime()> RelogioLocal = [] { return QDateTime::currentDateTime(); };
+
+namespace {
+
+// A query on the Data_Base alias that lives for one helper call.
+struct TempQuery : TQuery {
+    explicit TempQuery(const QStringList& lines = {}) {
+        SetDatabaseName(Data_Base);
+        SQL().Assign(lines);
+    }
+};
+
+} // namespace
+
+const TSqlDialect& Dialeto() {
+    TDatabase* db = TDatabase::FindDatabase(Data_Base);
+    if (!db)
+        throw EDatabaseError("Database alias not found: " + Data_Base);
+    return db->Dialect();
+}
+
+QString MaiusculasAZ(const QString& text) {
+    QString result = text;
+    for (QChar& c : result)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    return result;
+}
+
+QString NomeEmpresa(double Codigo) {
+    if (Codigo <= 0)
+        return QStringLiteral("<Todas>");
+    TempQuery q({"select RAZAO_SOCIAL NOME from MORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
+    q.ParamByName("empresa").SetAsFloat(Codigo);
+    q.Open();
+    return MaiusculasAZ(q.FieldByName("NOME")->AsString());
+}
+
+std::unique_ptr<QImage> LogotipoEmpresa() {
+    try {
+        TempQuery q({"SELECT LOGOTIPO FROM MORVA_FIS.EMPRESA",
+                     " WHERE CODIGO_EMPRESA = " + Dialeto().RoutineExpression(Rotina::GetEmpresa)});
+        q.Open();
+        if (q.IsEmpty() || q.FieldByName("LOGOTIPO")->IsNull())
+            return nullptr;
+        auto image = std::make_unique<QImage>();
+        if (!image->loadFromData(q.FieldByName("LOGOTIPO")->AsBytes()))
+            return nullptr;
+        return image;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                    const QString& Condicao, const QVariant& Valor) {
+    TempQuery q({"SELECT " + Campo + " FROM " + Tabela + " WHERE " + CampoChave + " = :1"});
+    if (!Condicao.isEmpty())
+        q.SQL().Add("AND (" + Condicao + ")");
+    q.ParamByName("1").SetAsString(VarToStr(Valor));
+    q.Open();
+    if (q.IsEmpty())
+        return {};
+    return q.Field(0)->Value();
+}
+
+QVariant LeConfiguracao(const QString& Campo) {
+    TempQuery q({"SELECT " + Campo + " FROM MORVA.CONFIG_MORVA"});
+    q.Open();
+    if (q.IsEmpty())
+        return {};
+    return q.FieldByName(Campo)->Value();
+}
+
+QVariant EmpresaAtual() {
+    TempQuery q({"select " + Dialeto().RoutineExpression(Rotina::GetEmpresa) + " EMPRESA" + Dialeto().OneRowFrom()});
+    q.Open();
+    return QVariant(q.FieldByName("EMPRESA")->AsInteger());
+}
+
+double ProximoSequencial(const QString& Sequencia) {
+    const QString nome = Sequencia.trimmed();
+    try {
+        TempQuery q({Dialeto().NextValueSelect(nome, "SEQUENCIAL")});
+        q.Open();
+        return q.FieldByName("SEQUENCIAL")->AsFloat();
+    } catch (const std::exception&) {
+        throw EDatabaseError("Sequence " + nome + " não existe!");
+    }
+}
+
+void ReabreMantendoPosicao(TDataSet* DataSet) {
+    TBookmark marca = DataSet->GetBookmark();
+    DataSet->Close();
+    DataSet->Open();
+    if (!DataSet->IsEmpty() && DataSet->BookmarkValid(marca))
+        DataSet->GotoBookmark(marca);
+    DataSet->FreeBookmark(marca);
+}
+
+QDateTime DataHoraServidor() {
+    TempQuery q({Dialeto().ServerClockSelect("Data")});
+    q.Open();
+    return q.FieldByName("Data")->AsDateTime();
+}
+
+bool RegistroModificado(TDataSet* DataSet) {
+    if (!DataSet || !DataSet->Active() || DataSet->IsEmpty())
+        return false;
+    const TDataSetState state = DataSet->State();
+    for (TField* field : DataSet->Fields()) {
+        const bool binario = field->DataType() == ftMemo || field->DataType() == ftBlob;
+        if (binario) {
+            if (field->Modified())
+                return true;
+        } else if (state == dsEdit) {
+            if (VarToStr(field->Value()) != VarToStr(field->OldValue()))
+                return true;
+        } else if (state == dsInsert) {
+            if (!field->IsNull())
+                return true;
+        }
+    }
+    return false;
+}
+
+QString NomeEstacao() {
+    const QString cliente = qEnvironmentVariable("ClientName");
+    const QString limpo = cliente.trimmed();
+    const bool usaComputador = limpo.isEmpty() || limpo == "Console" || limpo == "MS Sans Serif" ||
+                               limpo.size() < 4 || cliente.contains(u'?') || cliente.contains(u'ÿ');
+    const QString nome = usaComputador ? QSysInfo::machineHostName().left(15) : cliente;
+    return MaiusculasAZ(nome);
+}
+
+QString LeParametrosSessao() {
+    TempQuery q({"select * from morva.morva_session where name like '*BDE*%' order by n_value"});
+    q.Open();
+    QString texto;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QString nome = q.FieldByName("name")->AsString();
+        nome.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
+        texto += nome + "=" + q.FieldByName("c_value")->AsString() + "\r\n";
+    }
+    q.Close();
+    q.SQL().Assign({"delete from morva.morva_session where name like '*BDE*%'"});
+    q.ExecSQL();
+    return texto;
+}
+
+QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso) {
+    return VarToBool(Condicao) ? SeVerdadeiro : SeFalso;
+}

@@ -1,0 +1,48 @@
+// The query helpers every form shares: recurring questions to the database, each on a temporary
+// query of the Data_Base alias released before returning, and a few dataset and text utilities.
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TQuery;
+class TSqlDialect;
+
+// The company's legal name in upper case; "<Todas>" for 0 or less; empty when unknown.
+QString NomeEmpresa(double Codigo);
+// The logo of the session's current company, owned by the caller; none on any failure.
+std::unique_ptr<QImage> LogotipoEmpresa();
+// One column of the first row whose key equals Valor (bound as text), or null. Tabela, Campo,
+// CampoChave and Condicao become statement text: callers pass only fixed names of their own.
+QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                    const QString& Condicao, const QVariant& Valor);
+// A column of the global configuration row, or null when there is no row.
+QVariant LeConfiguracao(const QString& Campo);
+// The session's current company (a null company reads as 0).
+QVariant EmpresaAtual();
+// The next value of a sequence; any failure becomes "Sequence <name> não existe!".
+double ProximoSequencial(const QString& Sequencia);
+// Reopens a dataset and returns to the record it was on when that record is still there.
+void ReabreMantendoPosicao(TDataSet* DataSet);
+// The database server's current date and time.
+QDateTime DataHoraServidor();
+// Whether a dataset in edit or insert holds a change.
+bool RegistroModificado(TDataSet* DataSet);
+// The workstation: the remote-desktop client's name, else the computer's name; upper case.
+QString NomeEstacao();
+// Reads and deletes the host's parameter rows; one NAME=value line each, every line ending CR LF.
+QString LeParametrosSessao();
+// SeVerdadeiro when Condicao converts to true, else SeFalso; EConvertError when it does not convert.
+QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso);
+
+// Upper case of the letters a to z only; every other character stays as it is.
+QString MaiusculasAZ(const QString& text);
+// The dialect of the Data_Base connection.
+const TSqlDialect& Dialeto();
+// The module's local clock; tests replace it to simulate a skewed workstation.
+extern std::function<QDateTime()> RelogioLocal;

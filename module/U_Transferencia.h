@@ -1,0 +1,18 @@
+// The module's life as the host sees it: what loading the library creates, the hand-over of the
+// host's connection and language, opening the transfer order list, and the release before unload.
+// The library's C exports call these.
+#pragma once
+
+namespace Modulo {
+
+// Load: the global lookup dialogs, the error form and the shared data module, hidden, with no
+// database access; the short date format.
+void Carregar();
+// Unload: the application object goes with whatever it still owns.
+void Descarregar();
+
+void DBSync(int, void* Handle, int);
+void Ex_F_OrdemTransferencia(int, unsigned char Modal);
+void LibExit();
+
+} // namespace Modulo
