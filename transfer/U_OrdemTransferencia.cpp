@@ -6,3 +6,8 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TForm(owner, "F_O
     SetCaption("Ordem de Transferência");
     SetClientSize(990, 537);
 }
+
+TF_OrdemTransferencia::~TF_OrdemTransferencia() {
+    if (F_OrdemTransferencia == this)
+        F_OrdemTransferencia = nullptr;
+}

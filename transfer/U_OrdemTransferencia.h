@@ -8,6 +8,7 @@ class TF_OrdemTransferencia : public TForm {
     Q_OBJECT
 public:
     explicit TF_OrdemTransferencia(QWidget* owner = nullptr);
+    ~TF_OrdemTransferencia() override;
 };
 
 // The list form while it exists; set before its creation code runs.
