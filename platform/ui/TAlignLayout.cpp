@@ -77,43 +77,45 @@ QSize TAlignLayout::sizeHint() const {
 
 QSize TAlignLayout::minimumSize() const { return sizeHint(); }
 
+// Edges are served in the original platform's order: top, bottom, left, right, then the filling
+// child; within one edge in the order of alignment. A child may overlap one laid before it when
+// the room runs out, as there.
 void TAlignLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     QRect free = rect;
-    for (const Item& i : std::as_const(m_items)) {
-        if (i.item->isEmpty())
-            continue;
-        switch (i.align) {
-        case alTop: {
-            const int h = qMin(heightOf(i.item), free.height());
-            i.item->setGeometry(QRect(free.left(), free.top(), free.width(), h));
-            free.setTop(free.top() + h);
-            break;
-        }
-        case alBottom: {
-            const int h = qMin(heightOf(i.item), free.height());
-            i.item->setGeometry(QRect(free.left(), free.bottom() - h + 1, free.width(), h));
-            free.setBottom(free.bottom() - h);
-            break;
-        }
-        case alLeft: {
-            const int w = qMin(widthOf(i.item), free.width());
-            i.item->setGeometry(QRect(free.left(), free.top(), w, free.height()));
-            free.setLeft(free.left() + w);
-            break;
-        }
-        case alRight: {
-            const int w = qMin(widthOf(i.item), free.width());
-            i.item->setGeometry(QRect(free.right() - w + 1, free.top(), w, free.height()));
-            free.setRight(free.right() - w);
-            break;
-        }
-        default: break;
+    for (TAlign edge : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (const Item& i : std::as_const(m_items)) {
+            if (i.align != edge || i.item->isEmpty())
+                continue;
+            switch (edge) {
+            case alTop: {
+                const int h = heightOf(i.item);
+                i.item->setGeometry(QRect(free.left(), free.top(), free.width(), h));
+                free.setTop(free.top() + h);
+                break;
+            }
+            case alBottom: {
+                const int h = heightOf(i.item);
+                i.item->setGeometry(QRect(free.left(), free.bottom() - h + 1, free.width(), h));
+                free.setBottom(free.bottom() - h);
+                break;
+            }
+            case alLeft: {
+                const int w = widthOf(i.item);
+                i.item->setGeometry(QRect(free.left(), free.top(), w, free.height()));
+                free.setLeft(free.left() + w);
+                break;
+            }
+            case alRight: {
+                const int w = widthOf(i.item);
+                i.item->setGeometry(QRect(free.right() - w + 1, free.top(), w, free.height()));
+                free.setRight(free.right() - w);
+                break;
+            }
+            default: i.item->setGeometry(free.isValid() ? free : QRect(free.topLeft(), QSize(0, 0))); break;
+            }
         }
     }
-    for (const Item& i : std::as_const(m_items))
-        if (i.align == alClient && !i.item->isEmpty())
-            i.item->setGeometry(free);
 }
 
 void SetAlign(QWidget* child, TAlign align) {

@@ -1,0 +1,126 @@
+#include "TDBRadioGroup.h"
+
+#include "TApplication.h"
+#include "TFieldDataLink.h"
+
+#include "platform/db/TField.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+TDBRadioGroup::TDBRadioGroup(QWidget* parent, const QString& name)
+    : QGroupBox(parent), m_link(new TFieldDataLink(this)), m_group(new QButtonGroup(this)),
+      m_grid(new QGridLayout(this)) {
+    setObjectName(name);
+    m_grid->setContentsMargins(6, 2, 6, 2);
+    m_link->DataChange = [this] { ShowField(); };
+    connect(m_group, &QButtonGroup::idClicked, this, &TDBRadioGroup::Clicked);
+}
+
+TDataSource* TDBRadioGroup::DataSource() const { return m_link->DataSource(); }
+void TDBRadioGroup::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
+QString TDBRadioGroup::DataField() const { return m_link->FieldName(); }
+void TDBRadioGroup::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
+TField* TDBRadioGroup::Field() const { return m_link->Field(); }
+
+void TDBRadioGroup::SetItems(const QStringList& captions, const QStringList& values) {
+    m_captions = captions;
+    m_values = values;
+    Rebuild();
+}
+
+void TDBRadioGroup::SetColumns(int columns) {
+    m_columns = qMax(1, columns);
+    Rebuild();
+}
+
+void TDBRadioGroup::Rebuild() {
+    for (QAbstractButton* b : m_group->buttons()) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    const int rows = (int(m_captions.size()) + m_columns - 1) / m_columns;
+    for (int i = 0; i < m_captions.size(); ++i) {
+        auto* b = new QRadioButton(m_captions[i], this);
+        b->installEventFilter(this);
+        m_group->addButton(b, i);
+        m_grid->addWidget(b, i % qMax(1, rows), i / qMax(1, rows));
+    }
+    ShowField();
+}
+
+QRadioButton* TDBRadioGroup::Button(int index) const { return qobject_cast<QRadioButton*>(m_group->button(index)); }
+
+int TDBRadioGroup::ItemIndex() const { return m_group->checkedId(); }
+
+void TDBRadioGroup::SetItemIndex(int index) {
+    if (QAbstractButton* b = m_group->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    // No item checked: the exclusive group would keep the checked one.
+    m_group->setExclusive(false);
+    for (QAbstractButton* b : m_group->buttons())
+        b->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+QString TDBRadioGroup::Value() const {
+    const int i = ItemIndex();
+    if (i < 0)
+        return {};
+    return i < m_values.size() ? m_values[i] : m_captions[i];
+}
+
+void TDBRadioGroup::SetReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    m_link->ReadOnly = readOnly;
+}
+
+void TDBRadioGroup::ShowField() {
+    if (!DataSource())
+        return;
+    const TField* field = m_link->Field();
+    int index = -1;
+    if (field && !field->IsNull()) {
+        const QString value = field->AsString();
+        for (int i = 0; i < m_captions.size() && index < 0; ++i)
+            if ((i < m_values.size() ? m_values[i] : m_captions[i]) == value)
+                index = i;
+    }
+    SetItemIndex(index);
+}
+
+void TDBRadioGroup::Clicked(int index) {
+    bool written = !DataSource();
+    if (DataSource() && !m_readOnly) {
+        Application()->Guard(this, [&] {
+            if (!m_link->Edit())
+                return;
+            m_link->Field()->SetAsString(index < m_values.size() ? m_values[index] : m_captions[index]);
+            written = true;
+        });
+    }
+    if (!written) {
+        ShowField();
+        return;
+    }
+    if (const TNotifyEvent handler = OnClick)
+        Application()->Guard(this, [&] { handler(this); });
+}
+
+// The focus moving among the group's own buttons neither enters nor leaves the group.
+bool TDBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        ControlFocusIn(this, static_cast<QFocusEvent*>(event)->reason());
+    } else if (event->type() == QEvent::FocusOut) {
+        QWidget* next = QApplication::focusWidget();
+        if (!next || !isAncestorOf(next))
+            ControlFocusOut(this, static_cast<QFocusEvent*>(event)->reason());
+    } else if (event->type() == QEvent::KeyPress) {
+        return ControlKeyPress(this, static_cast<QKeyEvent*>(event));
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
