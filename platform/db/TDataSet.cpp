@@ -635,8 +635,8 @@ void TDataSet::Discard() {
     if (inserting) {
         const int stored = m_rows[m_cursor];
         m_rows.erase(m_rows.begin() + m_cursor);
-        if (size_t(stored + 1) * m_columns == m_cells.size()) {
-            m_cells.resize(size_t(stored) * m_columns);
+        if (qsizetype(size_t(stored + 1) * m_columns) == m_cells.size()) {
+            m_cells.resize(qsizetype(size_t(stored) * m_columns));
             m_rank.pop_back();
         }
         m_cursor = m_rows.empty() ? 0 : qMin(m_insertReturn, int(m_rows.size()) - 1);

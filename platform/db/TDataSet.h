@@ -139,7 +139,7 @@ protected:
             int size = 0;
         };
         std::vector<Column> columns;
-        std::vector<QVariant> cells; // row-major
+        QList<QVariant> cells; // row-major; a QList grows by moving its block, not each value
     };
     // Produces the rows; the database it ran on is returned (nullptr for none).
     virtual TDatabase* InternalOpen(TResult& result) = 0;
@@ -159,8 +159,8 @@ private:
     QVariant FieldValue(int column) const;
     void SetFieldValue(TField* field, const QVariant& value);
     QVariant OldFieldValue(int column) const;
-    const QVariant& Cell(int storedRow, int column) const { return m_cells[size_t(storedRow) * m_columns + column]; }
-    QVariant& Cell(int storedRow, int column) { return m_cells[size_t(storedRow) * m_columns + column]; }
+    const QVariant& Cell(int storedRow, int column) const { return m_cells[qsizetype(size_t(storedRow) * m_columns + column)]; }
+    QVariant& Cell(int storedRow, int column) { return m_cells[qsizetype(size_t(storedRow) * m_columns + column)]; }
     void CheckActive() const;
     void CheckEditing() const;
     void CheckCanModify() const;
@@ -194,7 +194,7 @@ private:
     bool m_pendingDataSetChange = false;
 
     size_t m_columns = 0;
-    std::vector<QVariant> m_cells; // stored rows, row-major
+    QList<QVariant> m_cells; // stored rows, row-major
     std::vector<int> m_rows;       // stored row of each visible position
     std::vector<int> m_rank;       // order of each stored row as read or last committed; -1 for new rows
     std::vector<QVariant> m_buffer; // the record being edited or inserted

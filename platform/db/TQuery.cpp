@@ -115,7 +115,7 @@ TDatabase* TQuery::InternalOpen(TResult& result) {
         const QSqlField f = record.field(i);
         result.columns[i] = {dialect.ColumnName(f.name()), FieldTypeOf(f), f.length() > 0 ? f.length() : 0};
     }
-    std::vector<QVariant>& cells = result.cells;
+    QList<QVariant>& cells = result.cells;
     while (q.next())
         for (int i = 0; i < columns; ++i)
             cells.push_back(q.value(i));
