@@ -95,10 +95,12 @@ void TForm::ShowWindow() {
         }
     }
     QDialog::setVisible(true);
-    if (!wasVisible)
+    if (!wasVisible) {
         if (const TNotifyEvent handler = OnShow)
             Application()->Guard(this, [&] { handler(this); });
-    raise();
+    } else {
+        raise();
+    }
     activateWindow();
 }
 
