@@ -8,28 +8,22 @@
 
 namespace {
 
-// The text a field shows for a value of another row: what TField::DisplayText shows for the
-// current record.
+// The text a field shows for a value of another row, as TField::DisplayText shows the current one.
 QString displayTextOf(const TField* field, const QVariant& value) {
     if (VarIsNull(value))
         return {};
-    switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-    case ftFloat:
-    case ftBCD:
-    case ftCurrency:
+    const TFieldType type = field->DataType();
+    if (IsNumericType(type) && !field->DisplayFormat.isEmpty())
+        return FormatFloat(field->DisplayFormat, VarToFloat(value));
+    if (type == ftDate || type == ftDateTime) {
+        const QDateTime dt = VarToDateTime(value);
         if (!field->DisplayFormat.isEmpty())
-            return FormatFloat(field->DisplayFormat, VarToFloat(value));
-        return VarToStr(value);
-    case ftDate:
-        return DateToStr(value.toDate());
-    case ftDateTime:
-        return FormatDateTime(ShortDateFormat + ' ' + LongTimeFormat, value.toDateTime());
-    default:
-        return VarToStr(value);
+            return FormatDateTime(field->DisplayFormat, dt);
+        return type == ftDate ? DateToStr(dt.date()) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
+    if (type == ftBlob)
+        return QStringLiteral("(BLOB)");
+    return VarToStr(value);
 }
 
 // Grid order of two values: nulls first, numbers and dates by value, texts by the locale.
@@ -217,7 +211,18 @@ void TDataSetTableModel::SetCurrentRow(int row) {
     TDataSet* ds = shownDataSet(m_source);
     if (!ds || row < 0 || row >= m_rows || row == CurrentRow())
         return;
-    ds->MoveToRow(RecordOfRow(row));
+    int record = RecordOfRow(row);
+    if (ds->State() == dsEdit || ds->State() == dsInsert) {
+        // Leaving the record posts or cancels it first; a cancelled insert takes its row away and
+        // the records after it move up by one.
+        const int inserted = ds->State() == dsInsert ? ds->CurrentRow() : -1;
+        const int before = ds->RowCount();
+        ds->CheckBrowseMode();
+        if (inserted >= 0 && ds->RowCount() < before && record > inserted)
+            --record;
+    }
+    if (record < ds->RowCount())
+        ds->MoveToRow(record);
 }
 
 void TDataSetTableModel::recordChanged() {

@@ -226,11 +226,11 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
     if (m_syncing || !current.isValid() || current.row() == m_model->CurrentRow())
         return;
     m_syncing = true;
-    const bool moved = Application()->Guard(this, [&] { m_model->SetCurrentRow(current.row()); });
+    Application()->Guard(this, [&] { m_model->SetCurrentRow(current.row()); });
     m_syncing = false;
-    if (!moved) {
-        // The dataset refused to move: the selection goes back to its record once this change
-        // is over.
+    if (currentIndex().row() != m_model->CurrentRow()) {
+        // The dataset refused to move, or leaving its record changed its rows: the selection goes
+        // to the dataset's record once this change is over.
         QMetaObject::invokeMethod(
             this, [this] { dataSetScrolled(m_model->CurrentRow()); }, Qt::QueuedConnection);
     }
