@@ -52,3 +52,33 @@ QMetaType MetaTypeOf(TFieldType type) {
     }
     return QMetaType::fromType<QString>();
 }
+
+TFieldType FieldTypeOf(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::QString:
+        return ftString;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ftFloat;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftUnknown;
+    }
+}

@@ -5,34 +5,6 @@
 
 namespace {
 
-TFieldType TypeOfValue(const QVariant& value) {
-    switch (value.metaType().id()) {
-    case QMetaType::QString:
-        return ftString;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return ftInteger;
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return ftLargeint;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ftFloat;
-    case QMetaType::Bool:
-        return ftBoolean;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    default:
-        return ftUnknown;
-    }
-}
-
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
 // Walks a statement's text, telling apart literals, quoted names, comments and the rest.
@@ -123,7 +95,7 @@ void TParam::SetDataType(TFieldType type) { m_type = type; }
 void TParam::SetValue(const QVariant& value) {
     m_value = value;
     if (m_type == ftUnknown)
-        m_type = TypeOfValue(value);
+        m_type = FieldTypeOf(value.metaType());
 }
 
 bool TParam::IsNull() const { return VarIsNull(m_value); }

@@ -44,28 +44,8 @@ TFieldType FieldTypeOf(const QSqlField& field) {
     default:
         break;
     }
-    switch (field.metaType().id()) {
-    case QMetaType::Bool:
-        return ftBoolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-        return ftInteger;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ftLargeint;
-    case QMetaType::Double:
-        return ftFloat;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QTime:
-        return ftTime;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    default:
-        return ftString;
-    }
+    const TFieldType type = FieldTypeOf(field.metaType());
+    return type == ftUnknown ? ftString : type;
 }
 
 } // namespace

@@ -26,14 +26,15 @@ class TestUpdates : public QObject {
                         (q->ValueAt(r, 1).isNull() ? QStringLiteral("-") : q->ValueAt(r, 1).toString());
         return rows;
     }
-    // Inserts 4, changes 2 and deletes 3, all in the cache.
-    void changeThreeRows() {
+    // Inserts 4, changes 2 (to the given id) and deletes 3, all in the cache.
+    void changeThreeRows(int newIdOfTwo = 2) {
         q->Append();
         q->FieldByName("ID")->SetAsInteger(4);
         q->FieldByName("NOME")->SetAsString("Sal");
         q->Post();
         QVERIFY(q->Locate("ID", 2));
         q->Edit();
+        q->FieldByName("ID")->SetAsInteger(newIdOfTwo);
         q->FieldByName("NOME")->SetAsString("Feijão preto");
         q->Post();
         QVERIFY(q->Locate("ID", 3));
@@ -82,17 +83,7 @@ private slots:
     }
 
     void errorInTheMiddleRollsBackAndKeepsTheCache() {
-        q->Append();
-        q->FieldByName("ID")->SetAsInteger(4);
-        q->FieldByName("NOME")->SetAsString("Sal");
-        q->Post();
-        QVERIFY(q->Locate("ID", 2));
-        q->Edit();
-        q->FieldByName("ID")->SetAsInteger(1); // taken: this change fails
-        q->FieldByName("NOME")->SetAsString("Feijão preto");
-        q->Post();
-        QVERIFY(q->Locate("ID", 3));
-        q->Delete();
+        changeThreeRows(1); // id 1 is taken: the second change fails
         const QStringList before = dataset();
         f->database.StartTransaction();
         try {
