@@ -9,7 +9,9 @@ void SetFontColor(QWidget* control, const QColor& color) {
     control->setPalette(p);
 }
 
-QColor FontColor(const QWidget* control) { return control->palette().color(QPalette::WindowText); }
+QColor FontColor(const QWidget* control) {
+    return control->palette().color(QPalette::WindowText);
+}
 
 void SetControlColor(QWidget* control, const QColor& color) {
     QPalette p = control->palette();
@@ -18,7 +20,9 @@ void SetControlColor(QWidget* control, const QColor& color) {
     control->setPalette(p);
 }
 
-QColor ControlColor(const QWidget* control) { return control->palette().color(QPalette::Base); }
+QColor ControlColor(const QWidget* control) {
+    return control->palette().color(QPalette::Base);
+}
 
 void SetBold(QWidget* control, bool bold) {
     QFont f = control->font();

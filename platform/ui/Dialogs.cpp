@@ -22,25 +22,38 @@ QString caption(Kind kind) {
 
 QMessageBox::Icon icon(Kind kind) {
     switch (kind) {
-    case Kind::Warning: return QMessageBox::Warning;
-    case Kind::Error: return QMessageBox::Critical;
-    case Kind::Information: return QMessageBox::Information;
-    case Kind::Confirmation: return QMessageBox::Question;
+    case Kind::Warning:
+        return QMessageBox::Warning;
+    case Kind::Error:
+        return QMessageBox::Critical;
+    case Kind::Information:
+        return QMessageBox::Information;
+    case Kind::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButton standardButton(TModalResult result) {
     switch (result) {
-    case mrOk: return QMessageBox::Ok;
-    case mrCancel: return QMessageBox::Cancel;
-    case mrAbort: return QMessageBox::Abort;
-    case mrRetry: return QMessageBox::Retry;
-    case mrIgnore: return QMessageBox::Ignore;
-    case mrYes: return QMessageBox::Yes;
-    case mrNo: return QMessageBox::No;
-    case mrClose: return QMessageBox::Close;
-    default: return QMessageBox::NoButton;
+    case mrOk:
+        return QMessageBox::Ok;
+    case mrCancel:
+        return QMessageBox::Cancel;
+    case mrAbort:
+        return QMessageBox::Abort;
+    case mrRetry:
+        return QMessageBox::Retry;
+    case mrIgnore:
+        return QMessageBox::Ignore;
+    case mrYes:
+        return QMessageBox::Yes;
+    case mrNo:
+        return QMessageBox::No;
+    case mrClose:
+        return QMessageBox::Close;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
@@ -83,12 +96,22 @@ Service* SetService(Service* service) {
     return previous;
 }
 
-TModalResult Show(const Box& box) { return current().Show(box); }
+TModalResult Show(const Box& box) {
+    return current().Show(box);
+}
 
-void Warning(const QString& text) { show(Kind::Warning, text, {mrOk}); }
-void Error(const QString& text) { show(Kind::Error, text, {mrOk}); }
-void Information(const QString& text) { show(Kind::Information, text, {mrOk}); }
-TModalResult Confirm(const QString& text) { return show(Kind::Confirmation, text, {mrYes, mrNo}); }
+void Warning(const QString& text) {
+    show(Kind::Warning, text, {mrOk});
+}
+void Error(const QString& text) {
+    show(Kind::Error, text, {mrOk});
+}
+void Information(const QString& text) {
+    show(Kind::Information, text, {mrOk});
+}
+TModalResult Confirm(const QString& text) {
+    return show(Kind::Confirmation, text, {mrYes, mrNo});
+}
 TModalResult ConfirmCancel(const QString& text) {
     return show(Kind::Confirmation, text, {mrYes, mrNo, mrCancel});
 }

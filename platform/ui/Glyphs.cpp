@@ -55,7 +55,8 @@ void arrow(QPainter& p, const QColor& color, bool right) {
 
 void draw(QPainter& p, TGlyph glyph) {
     switch (glyph) {
-    case TGlyph::None: break;
+    case TGlyph::None:
+        break;
     case TGlyph::New:
         page(p);
         p.setPen(Qt::NoPen);
@@ -69,8 +70,12 @@ void draw(QPainter& p, TGlyph glyph) {
         p.setPen(QPen(QColor(230, 180, 120), 2));
         p.drawLine(6, 16, 7, 15);
         break;
-    case TGlyph::Delete: cross(p, QColor(200, 0, 0)); break;
-    case TGlyph::Find: magnifier(p); break;
+    case TGlyph::Delete:
+        cross(p, QColor(200, 0, 0));
+        break;
+    case TGlyph::Find:
+        magnifier(p);
+        break;
     case TGlyph::Filter: {
         p.setPen(QPen(QColor(60, 60, 60), 1));
         p.setBrush(QColor(90, 140, 220));
@@ -102,15 +107,21 @@ void draw(QPainter& p, TGlyph glyph) {
         p.setBrush(QColor(200, 200, 200));
         p.drawRect(5, 12, 10, 6);
         break;
-    case TGlyph::Ok: check(p, QColor(0, 150, 0)); break;
+    case TGlyph::Ok:
+        check(p, QColor(0, 150, 0));
+        break;
     case TGlyph::Cancel:
         p.setPen(QPen(QColor(200, 0, 0), 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(3, 3, 14, 14));
         p.drawLine(6, 14, 14, 6);
         break;
-    case TGlyph::Release: arrow(p, QColor(0, 160, 0), true); break;
-    case TGlyph::Undo: arrow(p, QColor(220, 140, 0), false); break;
+    case TGlyph::Release:
+        arrow(p, QColor(0, 160, 0), true);
+        break;
+    case TGlyph::Undo:
+        arrow(p, QColor(220, 140, 0), false);
+        break;
     case TGlyph::Add:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 150, 0));

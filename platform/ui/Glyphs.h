@@ -4,6 +4,21 @@
 
 #include <QIcon>
 
-enum class TGlyph { None, New, Edit, Delete, Find, Filter, Print, Exit, Save, Ok, Cancel, Release, Undo, Add };
+enum class TGlyph {
+    None,
+    New,
+    Edit,
+    Delete,
+    Find,
+    Filter,
+    Print,
+    Exit,
+    Save,
+    Ok,
+    Cancel,
+    Release,
+    Undo,
+    Add
+};
 
 QIcon MakeGlyph(TGlyph glyph);

@@ -4,9 +4,13 @@
 
 ScriptedDialogs::ScriptedDialogs() : m_previous(Dialogs::SetService(this)) {}
 
-ScriptedDialogs::~ScriptedDialogs() { Dialogs::SetService(m_previous); }
+ScriptedDialogs::~ScriptedDialogs() {
+    Dialogs::SetService(m_previous);
+}
 
-void ScriptedDialogs::Answer(TModalResult result) { m_answers.append(result); }
+void ScriptedDialogs::Answer(TModalResult result) {
+    m_answers.append(result);
+}
 
 QStringList ScriptedDialogs::Texts() const {
     QStringList texts;

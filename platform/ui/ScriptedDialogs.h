@@ -9,7 +9,7 @@
 
 class ScriptedDialogs final : public Dialogs::Service {
 public:
-    ScriptedDialogs();  // puts itself in place
+    ScriptedDialogs();           // puts itself in place
     ~ScriptedDialogs() override; // puts the service it replaced back
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;

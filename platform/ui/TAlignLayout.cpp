@@ -4,7 +4,9 @@
 
 namespace {
 
-int fixedOr(int fixed, int hint) { return fixed < QWIDGETSIZE_MAX ? fixed : hint; }
+int fixedOr(int fixed, int hint) {
+    return fixed < QWIDGETSIZE_MAX ? fixed : hint;
+}
 
 int heightOf(const QLayoutItem* item) {
     const QWidget* w = item->widget();
@@ -49,7 +51,9 @@ TAlign TAlignLayout::AlignOf(const QWidget* widget) const {
     return alNone;
 }
 
-void TAlignLayout::addItem(QLayoutItem* item) { m_items.append({item, alClient}); }
+void TAlignLayout::addItem(QLayoutItem* item) {
+    m_items.append({item, alClient});
+}
 
 QLayoutItem* TAlignLayout::itemAt(int index) const {
     return index >= 0 && index < m_items.size() ? m_items[index].item : nullptr;
@@ -66,16 +70,23 @@ QSize TAlignLayout::sizeHint() const {
             continue;
         switch (i.align) {
         case alTop:
-        case alBottom: height += heightOf(i.item); break;
+        case alBottom:
+            height += heightOf(i.item);
+            break;
         case alLeft:
-        case alRight: width += widthOf(i.item); break;
-        default: break;
+        case alRight:
+            width += widthOf(i.item);
+            break;
+        default:
+            break;
         }
     }
     return {width, height};
 }
 
-QSize TAlignLayout::minimumSize() const { return sizeHint(); }
+QSize TAlignLayout::minimumSize() const {
+    return sizeHint();
+}
 
 // Edges are served in the original platform's order: top, bottom, left, right, then the filling
 // child; within one edge in the order of alignment. A child may overlap one laid before it when
@@ -112,7 +123,9 @@ void TAlignLayout::setGeometry(const QRect& rect) {
                 free.setRight(free.right() - w);
                 break;
             }
-            default: i.item->setGeometry(free.isValid() ? free : QRect(free.topLeft(), QSize(0, 0))); break;
+            default:
+                i.item->setGeometry(free.isValid() ? free : QRect(free.topLeft(), QSize(0, 0)));
+                break;
             }
         }
     }

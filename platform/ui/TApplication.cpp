@@ -11,7 +11,9 @@ namespace {
 
 TApplication* g_instance = nullptr;
 
-void finalizeAtExit() { TApplication::Finalize(); }
+void finalizeAtExit() {
+    TApplication::Finalize();
+}
 
 // The fonts the forms name are not installed here; their metric twins from the project's font
 // packages stand in for them.
@@ -43,7 +45,9 @@ void TApplication::Finalize() {
     delete app;
 }
 
-TApplication* Application() { return TApplication::Instance(); }
+TApplication* Application() {
+    return TApplication::Instance();
+}
 
 TApplication::TApplication() {
     setObjectName(QStringLiteral("Application"));
@@ -69,7 +73,9 @@ void TApplication::SetOnException(QObject* owner, TExceptionEvent handler) {
     m_hook = std::move(handler);
 }
 
-void TApplication::ClearOnException() { SetOnException(nullptr, {}); }
+void TApplication::ClearOnException() {
+    SetOnException(nullptr, {});
+}
 
 bool TApplication::HasOnException() const {
     if (!m_hook)
@@ -115,7 +121,9 @@ void TApplication::Created(TForm* form) {
         m_mainForm = form;
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 // Key presses go to the form of the focused control first: its pop-up menus' shortcuts and its
 // key preview come before the control itself.

@@ -26,8 +26,12 @@ void TBevel::paintEvent(QPaintEvent*) {
         p.drawLine(0, y + 1, w, y + 1);
     };
     switch (m_shape) {
-    case bsBottomLine: etched(h - 1); break;
-    case bsTopLine: etched(0); break;
+    case bsBottomLine:
+        etched(h - 1);
+        break;
+    case bsTopLine:
+        etched(0);
+        break;
     case bsBox:
         p.setPen(shadow);
         p.drawRect(0, 0, w - 1, h - 1);

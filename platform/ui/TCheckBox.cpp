@@ -2,7 +2,8 @@
 
 #include "TApplication.h"
 
-TCheckBox::TCheckBox(QWidget* parent, const QString& name, const QString& caption) : TControl<QCheckBox>(parent) {
+TCheckBox::TCheckBox(QWidget* parent, const QString& name, const QString& caption)
+    : TControl<QCheckBox>(parent) {
     setObjectName(name);
     setText(caption);
     connect(this, &QCheckBox::toggled, this, [this] {

@@ -24,12 +24,17 @@ struct Flag {
 char16_t KeyChar(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0;
-    default: break;
+    case Qt::Key_Backtab:
+        return 0;
+    default:
+        break;
     }
     const QString text = event->text();
     return text.size() == 1 ? text.at(0).unicode() : 0;

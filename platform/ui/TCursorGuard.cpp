@@ -3,6 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-TCursorGuard::TCursorGuard(Qt::CursorShape shape) { QGuiApplication::setOverrideCursor(QCursor(shape)); }
+TCursorGuard::TCursorGuard(Qt::CursorShape shape) {
+    QGuiApplication::setOverrideCursor(QCursor(shape));
+}
 
-TCursorGuard::~TCursorGuard() { QGuiApplication::restoreOverrideCursor(); }
+TCursorGuard::~TCursorGuard() {
+    QGuiApplication::restoreOverrideCursor();
+}

@@ -6,37 +6,21 @@
 #include "platform/db/TField.h"
 
 TDBCheckBox::TDBCheckBox(QWidget* parent, const QString& name)
-    : TControl<QCheckBox>(parent), m_link(new TFieldDataLink(this)) {
+    : TControl<QCheckBox>(parent), TDataAware(this) {
     setObjectName(name);
-    m_link->DataChange = [this] { ShowField(); };
+    Link()->DataChange = [this] { ShowField(); };
     connect(this, &QCheckBox::clicked, this, &TDBCheckBox::Clicked);
 }
 
-TDataSource* TDBCheckBox::DataSource() const { return m_link->DataSource(); }
-void TDBCheckBox::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
-QString TDBCheckBox::DataField() const { return m_link->FieldName(); }
-void TDBCheckBox::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
-TField* TDBCheckBox::Field() const { return m_link->Field(); }
-
 void TDBCheckBox::ShowField() {
-    const TField* field = m_link->Field();
+    const TField* field = Link()->Field();
     setChecked(field && SameValue(field->Value(), ValueChecked));
 }
 
 void TDBCheckBox::Clicked(bool checked) {
-    bool written = !DataSource();
-    if (DataSource()) {
-        Application()->Guard(this, [&] {
-            if (!m_link->Edit())
-                return;
-            m_link->Field()->SetValue(checked ? ValueChecked : ValueUnchecked);
-            written = true;
-        });
-    }
-    if (!written) {
-        ShowField();
+    if (!WriteFromUser(this,
+                       [&](TField* field) { field->SetValue(checked ? ValueChecked : ValueUnchecked); }))
         return;
-    }
     if (const TNotifyEvent handler = OnClick)
         Application()->Guard(this, [&] { handler(this); });
 }

@@ -3,25 +3,16 @@
 #pragma once
 
 #include "TControl.h"
+#include "TFieldDataLink.h"
 
 #include <QCheckBox>
 #include <QVariant>
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
-
-class TDBCheckBox : public TControl<QCheckBox> {
+class TDBCheckBox : public TControl<QCheckBox>, public TDataAware {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     explicit TDBCheckBox(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
@@ -33,6 +24,4 @@ public:
 private:
     void ShowField();
     void Clicked(bool checked);
-
-    TFieldDataLink* m_link;
 };

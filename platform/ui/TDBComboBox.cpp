@@ -6,17 +6,11 @@
 #include "platform/db/TField.h"
 
 TDBComboBox::TDBComboBox(QWidget* parent, const QString& name)
-    : TControl<QComboBox>(parent), m_link(new TFieldDataLink(this)) {
+    : TControl<QComboBox>(parent), TDataAware(this) {
     setObjectName(name);
-    m_link->DataChange = [this] { ShowField(); };
+    Link()->DataChange = [this] { ShowField(); };
     connect(this, &QComboBox::activated, this, &TDBComboBox::Picked);
 }
-
-TDataSource* TDBComboBox::DataSource() const { return m_link->DataSource(); }
-void TDBComboBox::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
-QString TDBComboBox::DataField() const { return m_link->FieldName(); }
-void TDBComboBox::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
-TField* TDBComboBox::Field() const { return m_link->Field(); }
 
 void TDBComboBox::SetItems(const QStringList& items) {
     clear();
@@ -25,23 +19,13 @@ void TDBComboBox::SetItems(const QStringList& items) {
 }
 
 void TDBComboBox::ShowField() {
-    const TField* field = m_link->Field();
+    const TField* field = Link()->Field();
     setCurrentIndex(field ? findText(field->AsString()) : -1);
 }
 
 void TDBComboBox::Picked(int index) {
-    bool written = false;
-    Application()->Guard(this, [&] {
-        if (DataSource() && !m_link->Edit())
-            return;
-        if (TField* field = m_link->Field())
-            field->SetAsString(itemText(index));
-        written = true;
-    });
-    if (!written) {
-        ShowField();
+    if (!WriteFromUser(this, [&](TField* field) { field->SetAsString(itemText(index)); }))
         return;
-    }
     if (const TNotifyEvent handler = OnChange)
         Application()->Guard(this, [&] { handler(this); });
 }

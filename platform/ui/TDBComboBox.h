@@ -3,23 +3,14 @@
 #pragma once
 
 #include "TControl.h"
+#include "TFieldDataLink.h"
 
 #include <QComboBox>
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
-
-class TDBComboBox : public TControl<QComboBox> {
+class TDBComboBox : public TControl<QComboBox>, public TDataAware {
     Q_OBJECT
 public:
     explicit TDBComboBox(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
 
     void SetItems(const QStringList& items);
     QString Text() const { return currentText(); }
@@ -29,6 +20,4 @@ public:
 private:
     void ShowField();
     void Picked(int index);
-
-    TFieldDataLink* m_link;
 };

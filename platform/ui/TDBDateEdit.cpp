@@ -20,9 +20,13 @@ TDBDateEdit::TDBDateEdit(QWidget* parent, const QString& name) : TDBEdit(parent,
     setInputMask(QStringLiteral("99/99/9999;_"));
 }
 
-QDate TDBDateEdit::Date() const { return QDate::fromString(text(), DateFormat); }
+QDate TDBDateEdit::Date() const {
+    return QDate::fromString(text(), DateFormat);
+}
 
-void TDBDateEdit::SetDate(const QDate& date) { SetText(date.isValid() ? date.toString(DateFormat) : QString()); }
+void TDBDateEdit::SetDate(const QDate& date) {
+    SetText(date.isValid() ? date.toString(DateFormat) : QString());
+}
 
 QString TDBDateEdit::FieldText(const TField* field, bool) const {
     return field->IsNull() ? QString() : field->AsDateTime().date().toString(DateFormat);

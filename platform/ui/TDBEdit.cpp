@@ -6,46 +6,48 @@
 
 #include "platform/db/TField.h"
 
-TDBEdit::TDBEdit(QWidget* parent, const QString& name) : TControl<QLineEdit>(parent), m_link(new TFieldDataLink(this)) {
+TDBEdit::TDBEdit(QWidget* parent, const QString& name) : TControl<QLineEdit>(parent), TDataAware(this) {
     setObjectName(name);
-    m_link->DataChange = [this] { ShowField(); };
-    m_link->WriteData = [this] { WriteField(m_link->Field(), text()); };
+    Link()->DataChange = [this] { ShowField(); };
+    Link()->WriteData = [this] { WriteField(Link()->Field(), text()); };
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::UserEdited);
 }
-
-TDataSource* TDBEdit::DataSource() const { return m_link->DataSource(); }
-void TDBEdit::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
-QString TDBEdit::DataField() const { return m_link->FieldName(); }
-void TDBEdit::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
-TField* TDBEdit::Field() const { return m_link->Field(); }
 
 void TDBEdit::SetText(const QString& text) {
     setText(text);
     if (DataSource())
-        m_link->Modified();
+        Link()->Modified();
 }
 
 void TDBEdit::SetReadOnly(bool readOnly) {
     setReadOnly(readOnly);
-    m_link->ReadOnly = readOnly;
+    Link()->ReadOnly = readOnly;
 }
 
-QColor TDBEdit::Color() const { return ControlColor(this); }
-void TDBEdit::SetColor(const QColor& color) { SetControlColor(this, color); }
+QColor TDBEdit::Color() const {
+    return ControlColor(this);
+}
+void TDBEdit::SetColor(const QColor& color) {
+    SetControlColor(this, color);
+}
 
-void TDBEdit::UpdateRecord() { m_link->UpdateRecord(); }
+void TDBEdit::UpdateRecord() {
+    Link()->UpdateRecord();
+}
 
 QString TDBEdit::FieldText(const TField* field, bool editing) const {
     return editing ? field->Text() : field->DisplayText();
 }
 
-void TDBEdit::WriteField(TField* field, const QString& text) { field->SetAsString(text); }
+void TDBEdit::WriteField(TField* field, const QString& text) {
+    field->SetAsString(text);
+}
 
 void TDBEdit::ShowField() {
     if (!DataSource())
         return;
-    const TField* field = m_link->Field();
-    const QString shown = field ? FieldText(field, Entered() && m_link->CanModify()) : QString();
+    const TField* field = Link()->Field();
+    const QString shown = field ? FieldText(field, Entered() && Link()->CanModify()) : QString();
     if (shown == text())
         return;
     m_showing = true;
@@ -59,7 +61,7 @@ bool TDBEdit::AllowChange() {
     if (isReadOnly())
         return false;
     bool editing = false;
-    Application()->Guard(this, [&] { editing = m_link->Edit(); });
+    Application()->Guard(this, [&] { editing = Link()->Edit(); });
     return editing;
 }
 
@@ -67,29 +69,29 @@ bool TDBEdit::AllowChange() {
 void TDBEdit::UserEdited() {
     if (!DataSource() || m_showing)
         return;
-    if (!m_link->Editing()) {
+    if (!Link()->Editing()) {
         const QString typed = text();
         if (!AllowChange()) {
-            m_link->Reset();
+            Link()->Reset();
             return;
         }
         m_showing = true;
         setText(typed);
         m_showing = false;
     }
-    m_link->Modified();
+    Link()->Modified();
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* event) {
     if (ControlKeyPress(this, event))
         return;
-    if (DataSource() && event->key() == Qt::Key_Escape && m_link->IsModified()) {
+    if (DataSource() && event->key() == Qt::Key_Escape && Link()->IsModified()) {
         // Escape drops what was typed and shows the field again.
-        m_link->Reset();
+        Link()->Reset();
         selectAll();
         return;
     }
-    if (KeyChangesText(event, false) && !m_link->Editing() && !AllowChange()) {
+    if (KeyChangesText(event, false) && !Link()->Editing() && !AllowChange()) {
         event->accept();
         return;
     }
@@ -98,7 +100,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {
     TControl<QLineEdit>::focusInEvent(event);
-    if (m_link->IsModified())
+    if (Link()->IsModified())
         return;
     ShowField();
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
@@ -107,6 +109,6 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     TControl<QLineEdit>::focusOutEvent(event);
-    if (!Entered() && !m_link->IsModified())
+    if (!Entered() && !Link()->IsModified())
         ShowField();
 }

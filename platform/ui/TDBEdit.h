@@ -5,23 +5,14 @@
 #pragma once
 
 #include "TControl.h"
+#include "TFieldDataLink.h"
 
 #include <QLineEdit>
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
-
-class TDBEdit : public TControl<QLineEdit> {
+class TDBEdit : public TControl<QLineEdit>, public TDataAware {
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
 
     QString Text() const { return text(); }
     void SetText(const QString& text);
@@ -40,7 +31,6 @@ protected:
     virtual void WriteField(TField* field, const QString& text);
     // Shows the field again (or nothing without one).
     void ShowField();
-    TFieldDataLink* Link() const { return m_link; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -51,6 +41,5 @@ private:
     bool AllowChange();
     void UserEdited();
 
-    TFieldDataLink* m_link;
     bool m_showing = false;
 };

@@ -5,7 +5,9 @@
 
 #include <QHeaderView>
 
-int TColumn::Index() const { return m_grid->Columns().indexOf(const_cast<TColumn*>(this)); }
+int TColumn::Index() const {
+    return m_grid->Columns().indexOf(const_cast<TColumn*>(this));
+}
 
 TDBGrid::TDBGrid(QWidget* parent, const QString& name)
     : TControl<QTableView>(parent), m_model(new TDataSetTableModel(this)) {
@@ -36,7 +38,9 @@ TDBGrid::~TDBGrid() {
     qDeleteAll(m_automatic);
 }
 
-TDataSource* TDBGrid::DataSource() const { return m_model->DataSource(); }
+TDataSource* TDBGrid::DataSource() const {
+    return m_model->DataSource();
+}
 
 void TDBGrid::SetDataSource(TDataSource* source) {
     m_model->SetDataSource(source);
@@ -53,9 +57,13 @@ TColumn* TDBGrid::AddColumn(const QString& fieldName, int width) {
     return column;
 }
 
-QList<TColumn*> TDBGrid::Columns() const { return m_columns.isEmpty() ? m_automatic : m_columns; }
+QList<TColumn*> TDBGrid::Columns() const {
+    return m_columns.isEmpty() ? m_automatic : m_columns;
+}
 
-int TDBGrid::ColumnCount() const { return int(Columns().size()); }
+int TDBGrid::ColumnCount() const {
+    return int(Columns().size());
+}
 
 void TDBGrid::DefaultColumns() {
     if (!m_columns.isEmpty())

@@ -11,10 +11,10 @@
 #include <QKeyEvent>
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const QString& name)
-    : TControl<QComboBox>(parent), m_link(new TFieldDataLink(this)) {
+    : TControl<QComboBox>(parent), TDataAware(this) {
     setObjectName(name);
-    m_link->DataChange = [this] {
-        if (const TField* field = m_link->Field())
+    Link()->DataChange = [this] {
+        if (const TField* field = Link()->Field())
             ShowKey(field->Value());
         else if (DataSource())
             ShowKey(QVariant());
@@ -22,20 +22,16 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const QString& name)
     connect(this, &QComboBox::activated, this, &TDBLookupComboBox::Picked);
 }
 
-TDataSource* TDBLookupComboBox::DataSource() const { return m_link->DataSource(); }
-void TDBLookupComboBox::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
-QString TDBLookupComboBox::DataField() const { return m_link->FieldName(); }
-void TDBLookupComboBox::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
-TField* TDBLookupComboBox::Field() const { return m_link->Field(); }
-
 void TDBLookupComboBox::SetListSource(TDataSource* source) {
     for (const QMetaObject::Connection& c : std::as_const(m_listConnections))
         disconnect(c);
     m_listConnections.clear();
     m_listSource = source;
     if (source) {
-        m_listConnections << connect(source, &TDataSource::ActiveChanged, this, &TDBLookupComboBox::ReloadList)
-                          << connect(source, &TDataSource::DataSetChanged, this, &TDBLookupComboBox::ReloadList);
+        m_listConnections << connect(source, &TDataSource::ActiveChanged, this,
+                                     &TDBLookupComboBox::ReloadList)
+                          << connect(source, &TDataSource::DataSetChanged, this,
+                                     &TDBLookupComboBox::ReloadList);
     }
     ReloadList();
 }
@@ -79,7 +75,7 @@ void TDBLookupComboBox::ShowKey(const QVariant& key) {
 
 QVariant TDBLookupComboBox::KeyValue() const {
     if (DataSource()) {
-        const TField* field = m_link->Field();
+        const TField* field = Link()->Field();
         return field ? field->Value() : QVariant();
     }
     return m_keyValue;
@@ -87,11 +83,15 @@ QVariant TDBLookupComboBox::KeyValue() const {
 
 void TDBLookupComboBox::SetKeyValue(const QVariant& key) {
     if (DataSource()) {
-        if (m_link->Edit())
-            m_link->Field()->SetValue(key);
+        if (Link()->Edit())
+            Link()->Field()->SetValue(key);
     } else {
         ShowKey(key);
     }
+    LocateInList(key);
+}
+
+void TDBLookupComboBox::LocateInList(const QVariant& key) {
     const int index = IndexOfKey(key);
     if (index >= 0 && m_listSource && m_listSource->DataSet())
         m_listSource->DataSet()->MoveToRow(index);
@@ -99,28 +99,26 @@ void TDBLookupComboBox::SetKeyValue(const QVariant& key) {
 
 void TDBLookupComboBox::Picked(int index) {
     const QVariant key = itemData(index);
-    bool written = false;
-    Application()->Guard(this, [&] {
-        if (DataSource() && !m_link->Edit())
-            return;
-        SetKeyValue(key);
-        written = true;
-    });
-    if (!written) {
-        ShowKey(KeyValue());
+    if (!WriteFromUser(this, [&](TField* field) { field->SetValue(key); }))
         return;
-    }
+    if (!DataSource())
+        ShowKey(key);
+    LocateInList(key);
     if (const TNotifyEvent handler = OnClick)
         Application()->Guard(this, [&] { handler(this); });
 }
 
 void TDBLookupComboBox::SetReadOnly(bool readOnly) {
     m_readOnly = readOnly;
-    m_link->ReadOnly = readOnly;
+    Link()->ReadOnly = readOnly;
 }
 
-QColor TDBLookupComboBox::Color() const { return ControlColor(this); }
-void TDBLookupComboBox::SetColor(const QColor& color) { SetControlColor(this, color); }
+QColor TDBLookupComboBox::Color() const {
+    return ControlColor(this);
+}
+void TDBLookupComboBox::SetColor(const QColor& color) {
+    SetControlColor(this, color);
+}
 
 void TDBLookupComboBox::showPopup() {
     if (m_readOnly)

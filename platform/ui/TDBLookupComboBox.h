@@ -4,25 +4,16 @@
 #pragma once
 
 #include "TControl.h"
+#include "TFieldDataLink.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QVariant>
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
-
-class TDBLookupComboBox : public TControl<QComboBox> {
+class TDBLookupComboBox : public TControl<QComboBox>, public TDataAware {
     Q_OBJECT
 public:
     explicit TDBLookupComboBox(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
 
     TDataSource* ListSource() const { return m_listSource; }
     void SetListSource(TDataSource* source);
@@ -59,9 +50,10 @@ private:
     void ReloadList();
     void ShowKey(const QVariant& key);
     void Picked(int index);
+    // Moves the list source's cursor to the row of key.
+    void LocateInList(const QVariant& key);
     int IndexOfKey(const QVariant& key) const;
 
-    TFieldDataLink* m_link;
     QPointer<TDataSource> m_listSource;
     QList<QMetaObject::Connection> m_listConnections;
     QString m_keyField;

@@ -6,35 +6,35 @@
 
 #include "platform/db/TField.h"
 
-TDBMemo::TDBMemo(QWidget* parent, const QString& name) : TControl<QPlainTextEdit>(parent), m_link(new TFieldDataLink(this)) {
+TDBMemo::TDBMemo(QWidget* parent, const QString& name) : TControl<QPlainTextEdit>(parent), TDataAware(this) {
     setObjectName(name);
     setTabChangesFocus(true);
-    m_link->DataChange = [this] { ShowField(); };
-    m_link->WriteData = [this] { m_link->Field()->SetAsString(toPlainText()); };
+    Link()->DataChange = [this] { ShowField(); };
+    Link()->WriteData = [this] { Link()->Field()->SetAsString(toPlainText()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing && DataSource())
-            m_link->Modified();
+            Link()->Modified();
     });
 }
 
-TDataSource* TDBMemo::DataSource() const { return m_link->DataSource(); }
-void TDBMemo::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
-QString TDBMemo::DataField() const { return m_link->FieldName(); }
-void TDBMemo::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
-TField* TDBMemo::Field() const { return m_link->Field(); }
-
 void TDBMemo::SetReadOnly(bool readOnly) {
     setReadOnly(readOnly);
-    m_link->ReadOnly = readOnly;
+    Link()->ReadOnly = readOnly;
 }
 
-QColor TDBMemo::Color() const { return ControlColor(this); }
-void TDBMemo::SetColor(const QColor& color) { SetControlColor(this, color); }
+QColor TDBMemo::Color() const {
+    return ControlColor(this);
+}
+void TDBMemo::SetColor(const QColor& color) {
+    SetControlColor(this, color);
+}
 
-void TDBMemo::UpdateRecord() { m_link->UpdateRecord(); }
+void TDBMemo::UpdateRecord() {
+    Link()->UpdateRecord();
+}
 
 void TDBMemo::ShowField() {
-    const TField* field = m_link->Field();
+    const TField* field = Link()->Field();
     const QString shown = field ? field->AsString() : QString();
     if (shown == toPlainText())
         return;
@@ -46,9 +46,9 @@ void TDBMemo::ShowField() {
 void TDBMemo::keyPressEvent(QKeyEvent* event) {
     if (ControlKeyPress(this, event))
         return;
-    if (DataSource() && KeyChangesText(event, true) && !isReadOnly() && !m_link->Editing()) {
+    if (DataSource() && KeyChangesText(event, true) && !isReadOnly() && !Link()->Editing()) {
         bool editing = false;
-        Application()->Guard(this, [&] { editing = m_link->Edit(); });
+        Application()->Guard(this, [&] { editing = Link()->Edit(); });
         if (!editing) {
             event->accept();
             return;

@@ -4,23 +4,14 @@
 #pragma once
 
 #include "TControl.h"
+#include "TFieldDataLink.h"
 
 #include <QPlainTextEdit>
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
-
-class TDBMemo : public TControl<QPlainTextEdit> {
+class TDBMemo : public TControl<QPlainTextEdit>, public TDataAware {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
 
     QString Text() const { return toPlainText(); }
     bool ReadOnly() const { return isReadOnly(); }
@@ -36,6 +27,5 @@ protected:
 private:
     void ShowField();
 
-    TFieldDataLink* m_link;
     bool m_showing = false;
 };

@@ -11,19 +11,12 @@
 #include <QRadioButton>
 
 TDBRadioGroup::TDBRadioGroup(QWidget* parent, const QString& name)
-    : QGroupBox(parent), m_link(new TFieldDataLink(this)), m_group(new QButtonGroup(this)),
-      m_grid(new QGridLayout(this)) {
+    : QGroupBox(parent), TDataAware(this), m_group(new QButtonGroup(this)), m_grid(new QGridLayout(this)) {
     setObjectName(name);
     m_grid->setContentsMargins(6, 2, 6, 2);
-    m_link->DataChange = [this] { ShowField(); };
+    Link()->DataChange = [this] { ShowField(); };
     connect(m_group, &QButtonGroup::idClicked, this, &TDBRadioGroup::Clicked);
 }
-
-TDataSource* TDBRadioGroup::DataSource() const { return m_link->DataSource(); }
-void TDBRadioGroup::SetDataSource(TDataSource* source) { m_link->SetDataSource(source); }
-QString TDBRadioGroup::DataField() const { return m_link->FieldName(); }
-void TDBRadioGroup::SetDataField(const QString& fieldName) { m_link->SetFieldName(fieldName); }
-TField* TDBRadioGroup::Field() const { return m_link->Field(); }
 
 void TDBRadioGroup::SetItems(const QStringList& captions, const QStringList& values) {
     m_captions = captions;
@@ -51,9 +44,13 @@ void TDBRadioGroup::Rebuild() {
     ShowField();
 }
 
-QRadioButton* TDBRadioGroup::Button(int index) const { return qobject_cast<QRadioButton*>(m_group->button(index)); }
+QRadioButton* TDBRadioGroup::Button(int index) const {
+    return qobject_cast<QRadioButton*>(m_group->button(index));
+}
 
-int TDBRadioGroup::ItemIndex() const { return m_group->checkedId(); }
+int TDBRadioGroup::ItemIndex() const {
+    return m_group->checkedId();
+}
 
 void TDBRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* b = m_group->button(index)) {
@@ -76,13 +73,13 @@ QString TDBRadioGroup::Value() const {
 
 void TDBRadioGroup::SetReadOnly(bool readOnly) {
     m_readOnly = readOnly;
-    m_link->ReadOnly = readOnly;
+    Link()->ReadOnly = readOnly;
 }
 
 void TDBRadioGroup::ShowField() {
     if (!DataSource())
         return;
-    const TField* field = m_link->Field();
+    const TField* field = Link()->Field();
     int index = -1;
     if (field && !field->IsNull()) {
         const QString value = field->AsString();
@@ -94,19 +91,9 @@ void TDBRadioGroup::ShowField() {
 }
 
 void TDBRadioGroup::Clicked(int index) {
-    bool written = !DataSource();
-    if (DataSource() && !m_readOnly) {
-        Application()->Guard(this, [&] {
-            if (!m_link->Edit())
-                return;
-            m_link->Field()->SetAsString(index < m_values.size() ? m_values[index] : m_captions[index]);
-            written = true;
-        });
-    }
-    if (!written) {
-        ShowField();
+    const QString value = index < m_values.size() ? m_values[index] : m_captions[index];
+    if (!WriteFromUser(this, [&](TField* field) { field->SetAsString(value); }))
         return;
-    }
     if (const TNotifyEvent handler = OnClick)
         Application()->Guard(this, [&] { handler(this); });
 }

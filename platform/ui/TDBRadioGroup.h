@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TControl.h"
+#include "TFieldDataLink.h"
 
 #include <QGroupBox>
 #include <QVariant>
@@ -11,21 +12,12 @@
 class QButtonGroup;
 class QGridLayout;
 class QRadioButton;
-class TDataSource;
-class TField;
-class TFieldDataLink;
 
-class TDBRadioGroup : public QGroupBox, public TControlEvents {
+class TDBRadioGroup : public QGroupBox, public TControlEvents, public TDataAware {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     explicit TDBRadioGroup(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
 
     QString Caption() const { return title(); }
     void SetCaption(const QString& caption) { setTitle(caption); }
@@ -52,7 +44,6 @@ private:
     void ShowField();
     void Clicked(int index);
 
-    TFieldDataLink* m_link;
     QButtonGroup* m_group;
     QGridLayout* m_grid;
     QStringList m_captions;

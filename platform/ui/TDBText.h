@@ -1,23 +1,12 @@
 // A caption showing a field's display text for the current record.
 #pragma once
 
+#include "TFieldDataLink.h"
+
 #include <QLabel>
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
-
-class TDBText : public QLabel {
+class TDBText : public QLabel, public TDataAware {
     Q_OBJECT
 public:
     explicit TDBText(QWidget* parent = nullptr, const QString& name = {});
-
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* source);
-    QString DataField() const;
-    void SetDataField(const QString& fieldName);
-    TField* Field() const;
-
-private:
-    TFieldDataLink* m_link;
 };

@@ -1,5 +1,7 @@
 #include "TFieldDataLink.h"
 
+#include "TApplication.h"
+
 #include "platform/db/Variants.h"
 
 #include <QKeyEvent>
@@ -16,8 +18,10 @@ bool isNumber(const QVariant& v) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -36,7 +40,9 @@ bool AutoEdit(const TDataSource* source) {
     return !v.isValid() || v.toBool();
 }
 
-void SetAutoEdit(TDataSource* source, bool autoEdit) { source->setProperty(AutoEditProperty, autoEdit); }
+void SetAutoEdit(TDataSource* source, bool autoEdit) {
+    source->setProperty(AutoEditProperty, autoEdit);
+}
 
 bool KeyChangesText(const QKeyEvent* e, bool multiLine) {
     if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
@@ -44,10 +50,13 @@ bool KeyChangesText(const QKeyEvent* e, bool multiLine) {
         return true;
     switch (e->key()) {
     case Qt::Key_Backspace:
-    case Qt::Key_Delete: return true;
+    case Qt::Key_Delete:
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return multiLine;
-    default: break;
+    case Qt::Key_Enter:
+        return multiLine;
+    default:
+        break;
     }
     if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
@@ -90,14 +99,18 @@ void TFieldDataLink::SetFieldName(const QString& name) {
     Changed();
 }
 
-TDataSet* TFieldDataLink::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+TDataSet* TFieldDataLink::DataSet() const {
+    return m_source ? m_source->DataSet() : nullptr;
+}
 
 TField* TFieldDataLink::Field() const {
     TDataSet* ds = DataSet();
     return ds && Active() && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
 }
 
-bool TFieldDataLink::Active() const { return m_source && m_source->State() != dsInactive; }
+bool TFieldDataLink::Active() const {
+    return m_source && m_source->State() != dsInactive;
+}
 
 bool TFieldDataLink::Editing() const {
     return m_source && (m_source->State() == dsEdit || m_source->State() == dsInsert);
@@ -109,9 +122,11 @@ bool TFieldDataLink::CanModify() const {
 }
 
 bool TFieldDataLink::Edit() {
+    if (!CanModify())
+        return false;
     if (Editing())
         return true;
-    if (!CanModify() || !AutoEdit(m_source) || m_source->State() != dsBrowse)
+    if (!AutoEdit(m_source) || m_source->State() != dsBrowse)
         return false;
     DataSet()->Edit();
     return Editing();
@@ -135,4 +150,37 @@ void TFieldDataLink::Changed() {
     m_modified = false;
     if (DataChange)
         DataChange();
+}
+
+TDataAware::TDataAware(QWidget* control) : m_link(new TFieldDataLink(control)) {}
+
+TDataSource* TDataAware::DataSource() const {
+    return m_link->DataSource();
+}
+void TDataAware::SetDataSource(TDataSource* source) {
+    m_link->SetDataSource(source);
+}
+QString TDataAware::DataField() const {
+    return m_link->FieldName();
+}
+void TDataAware::SetDataField(const QString& fieldName) {
+    m_link->SetFieldName(fieldName);
+}
+TField* TDataAware::Field() const {
+    return m_link->Field();
+}
+
+bool TDataAware::WriteFromUser(QWidget* control, const std::function<void(TField*)>& write) {
+    if (!DataSource())
+        return true;
+    bool written = false;
+    Application()->Guard(control, [&] {
+        if (!m_link->Edit())
+            return;
+        write(m_link->Field());
+        written = true;
+    });
+    if (!written)
+        m_link->Reset();
+    return written;
 }

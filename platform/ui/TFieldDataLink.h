@@ -58,6 +58,28 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
+// What every control bound to one field offers: its data source and field, and the write of a
+// value the user picked.
+class TDataAware {
+public:
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    QString DataField() const;
+    void SetDataField(const QString& fieldName);
+    TField* Field() const;
+
+protected:
+    explicit TDataAware(QWidget* control);
+    TFieldDataLink* Link() const { return m_link; }
+    // The user picked a value: readies the dataset and writes the value through write, inside the
+    // application's guard. False when the dataset refused (the control shows the field again);
+    // true without a data source.
+    bool WriteFromUser(QWidget* control, const std::function<void(TField*)>& write);
+
+private:
+    TFieldDataLink* m_link; // owned by the control
+};
+
 // Whether two field values are the same (numbers compare by value, other values as text; null
 // equals nothing).
 bool SameValue(const QVariant& a, const QVariant& b);

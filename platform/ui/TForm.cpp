@@ -104,7 +104,9 @@ void TForm::ShowWindow() {
     activateWindow();
 }
 
-void TForm::Show() { ShowWindow(); }
+void TForm::Show() {
+    ShowWindow();
+}
 
 TModalResult TForm::ShowModal() {
     if (m_modal || isVisible())
@@ -181,10 +183,17 @@ void TForm::Close() {
     if (const TCloseEvent handler = OnClose)
         handler(this, action);
     switch (action) {
-    case caNone: break;
-    case caHide: hide(); break;
-    case caMinimize: showMinimized(); break;
-    case caFree: Release(); break;
+    case caNone:
+        break;
+    case caHide:
+        hide();
+        break;
+    case caMinimize:
+        showMinimized();
+        break;
+    case caFree:
+        Release();
+        break;
     }
 }
 
@@ -249,11 +258,17 @@ void TForm::SetActiveControl(QWidget* control) {
         focused->clearFocus();
 }
 
-void TForm::SelectNext(bool forward) { focusNextPrevChild(forward); }
+void TForm::SelectNext(bool forward) {
+    focusNextPrevChild(forward);
+}
 
-void TForm::SetPopupMenu(TPopupMenu* menu) { TPopupMenu::Attach(this, menu); }
+void TForm::SetPopupMenu(TPopupMenu* menu) {
+    TPopupMenu::Attach(this, menu);
+}
 
-TPopupMenu* TForm::PopupMenu() const { return TPopupMenu::Of(this); }
+TPopupMenu* TForm::PopupMenu() const {
+    return TPopupMenu::Of(this);
+}
 
 bool TForm::DispatchKey(QWidget* target, QKeyEvent* event) {
     if (isModifierKey(event->key()))

@@ -11,4 +11,6 @@ TMemo::TMemo(QWidget* parent, const QString& name) : TControl<QPlainTextEdit>(pa
     });
 }
 
-QStringList TMemo::Lines() const { return toPlainText().split(QLatin1Char('\n')); }
+QStringList TMemo::Lines() const {
+    return toPlainText().split(QLatin1Char('\n'));
+}

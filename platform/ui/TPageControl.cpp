@@ -19,6 +19,10 @@ QList<TTabSheet*> TPageControl::Pages() const {
     return pages;
 }
 
-TTabSheet* TPageControl::ActivePage() const { return qobject_cast<TTabSheet*>(currentWidget()); }
+TTabSheet* TPageControl::ActivePage() const {
+    return qobject_cast<TTabSheet*>(currentWidget());
+}
 
-void TPageControl::SetActivePage(TTabSheet* page) { setCurrentWidget(page); }
+void TPageControl::SetActivePage(TTabSheet* page) {
+    setCurrentWidget(page);
+}

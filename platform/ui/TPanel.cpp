@@ -7,7 +7,9 @@ TPanel::TPanel(QWidget* parent, const QString& name) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
-QColor TPanel::Color() const { return palette().color(QPalette::Window); }
+QColor TPanel::Color() const {
+    return palette().color(QPalette::Window);
+}
 
 void TPanel::SetColor(const QColor& color) {
     QPalette p = palette();

@@ -16,7 +16,9 @@ QKeyCombination NormalizedKey(QKeyCombination key) {
     return QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, k);
 }
 
-TPopupMenu::TPopupMenu(QWidget* parent, const QString& name) : QMenu(parent) { setObjectName(name); }
+TPopupMenu::TPopupMenu(QWidget* parent, const QString& name) : QMenu(parent) {
+    setObjectName(name);
+}
 
 TMenuItem* TPopupMenu::Add(const QString& name, const QString& caption, const QKeySequence& shortCut,
                            TNotifyEvent onClick) {
@@ -59,10 +61,11 @@ void TPopupMenu::Attach(QWidget* control, TPopupMenu* menu) {
     // One connection per control, whatever menu it holds at the moment of the request.
     if (!control->property("TPopupMenuConnected").toBool()) {
         control->setProperty("TPopupMenuConnected", true);
-        QObject::connect(control, &QWidget::customContextMenuRequested, control, [control](const QPoint& pos) {
-            if (TPopupMenu* m = Of(control))
-                m->popup(control->mapToGlobal(pos));
-        });
+        QObject::connect(control, &QWidget::customContextMenuRequested, control,
+                         [control](const QPoint& pos) {
+                             if (TPopupMenu* m = Of(control))
+                                 m->popup(control->mapToGlobal(pos));
+                         });
     }
     control->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
 }

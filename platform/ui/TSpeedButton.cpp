@@ -30,7 +30,9 @@ void TSpeedButton::SetShowHint(bool show) {
     setToolTip(m_showHint ? m_hint : QString());
 }
 
-void TSpeedButton::SetGlyph(TGlyph glyph) { setIcon(MakeGlyph(glyph)); }
+void TSpeedButton::SetGlyph(TGlyph glyph) {
+    setIcon(MakeGlyph(glyph));
+}
 
 void TSpeedButton::SetBounds(int left, int top, int width, int height) {
     move(left, top);

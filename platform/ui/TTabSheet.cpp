@@ -8,7 +8,9 @@ TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QStri
     pageControl->addTab(this, caption);
 }
 
-QString TTabSheet::Caption() const { return m_pageControl->tabText(m_pageControl->indexOf(this)); }
+QString TTabSheet::Caption() const {
+    return m_pageControl->tabText(m_pageControl->indexOf(this));
+}
 
 void TTabSheet::SetCaption(const QString& caption) {
     m_pageControl->setTabText(m_pageControl->indexOf(this), caption);

@@ -12,7 +12,9 @@ TToolBar::TToolBar(QWidget* parent, const QString& name) : TPanel(parent, name) 
     m_row->addStretch(1);
 }
 
-void TToolBar::Add(QWidget* widget) { Insert(m_row->count() - 1, widget); }
+void TToolBar::Add(QWidget* widget) {
+    Insert(m_row->count() - 1, widget);
+}
 
 void TToolBar::Insert(int index, QWidget* widget) {
     m_row->removeWidget(widget);
@@ -21,7 +23,9 @@ void TToolBar::Insert(int index, QWidget* widget) {
     widget->show();
 }
 
-int TToolBar::IndexOf(QWidget* widget) const { return m_row->indexOf(widget); }
+int TToolBar::IndexOf(QWidget* widget) const {
+    return m_row->indexOf(widget);
+}
 
 QList<QWidget*> TToolBar::Items() const {
     QList<QWidget*> items;

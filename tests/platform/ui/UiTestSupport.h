@@ -25,7 +25,9 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 
 // Runs action once the modal loop that is about to start is running.
-inline void whenModal(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
+inline void whenModal(std::function<void()> action) {
+    QTimer::singleShot(0, qApp, std::move(action));
+}
 
 // Every error that reaches the application's exception hook while it exists.
 struct HookRecorder {

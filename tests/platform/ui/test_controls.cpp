@@ -46,12 +46,14 @@ struct Fixture {
         db.exec("CREATE TABLE public.item (id integer PRIMARY KEY, nome varchar(30), quando date, obs text, "
                 "tipo char(1), grupo integer, ativo char(1))");
         db.exec("INSERT INTO public.item VALUES (1, 'Arroz', '2024-03-05', 'tipo 1', 'U', 1, 'S'), "
-                "(2, 'Picanha', NULL, NULL, 'P', 2, 'N'), (3, 'Suco', '2024-01-31', E'linha 1\\nlinha 2', 'U', 3, 'S')");
+                "(2, 'Picanha', NULL, NULL, 'P', 2, 'N'), (3, 'Suco', '2024-01-31', E'linha 1\\nlinha 2', "
+                "'U', 3, 'S')");
         db.exec("GRANT ALL ON public.item, public.grupo TO PUBLIC");
         database.SetDatabaseName(QStringLiteral("Data_Base"));
         database.AttachHandle(&handle);
         items.SetDatabaseName(QStringLiteral("Data_Base"));
-        items.SQL().Add(QStringLiteral("SELECT id, nome, quando, obs, tipo, grupo, ativo FROM public.item ORDER BY id"));
+        items.SQL().Add(
+            QStringLiteral("SELECT id, nome, quando, obs, tipo, grupo, ativo FROM public.item ORDER BY id"));
         items.CachedUpdates = true;
         source.SetDataSet(&items);
         groups.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -397,7 +399,8 @@ void TestControls::radioGroupAndCheckBoxWriteOnClick() {
     auto* rg = new TDBRadioGroup(f.form, QStringLiteral("rgTipoUnidadeMedida"));
     rg->setGeometry(10, 130, 200, 50);
     rg->SetColumns(2);
-    rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")}, {QStringLiteral("U"), QStringLiteral("P")});
+    rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+                 {QStringLiteral("U"), QStringLiteral("P")});
     rg->SetDataSource(&f.source);
     rg->SetDataField(QStringLiteral("TIPO"));
     auto* chk = new TDBCheckBox(f.form, QStringLiteral("chkAtivo"));

@@ -103,10 +103,14 @@ void TestForms::guardSendsErrorsToHook() {
     QVERIFY(showActive(f.form));
     f.button->OnClick = [kind](QObject*) {
         switch (kind) {
-        case 0: Abort();
-        case 1: throw EDatabaseError("ORA-00001: chave duplicada", "23505");
-        case 2: throw Exception("Mensagem própria");
-        default: throw std::runtime_error("falha padrão");
+        case 0:
+            Abort();
+        case 1:
+            throw EDatabaseError("ORA-00001: chave duplicada", "23505");
+        case 2:
+            throw Exception("Mensagem própria");
+        default:
+            throw std::runtime_error("falha padrão");
         }
     };
     QTest::mouseClick(f.button, Qt::LeftButton);
@@ -144,7 +148,8 @@ void TestForms::hookOfReleasedFormIsNeverCalled() {
 void TestForms::errorOfTheHookIsShown() {
     ScriptedDialogs dialogs;
     QObject owner;
-    Application()->SetOnException(&owner, [](QObject*, const Exception&) { throw EDatabaseError("sem tradução"); });
+    Application()->SetOnException(&owner,
+                                  [](QObject*, const Exception&) { throw EDatabaseError("sem tradução"); });
     Fixture f;
     f.button->OnClick = [](QObject*) { throw Exception("original"); };
     f.button->Click();
@@ -328,8 +333,8 @@ void TestForms::memoKeepsEnterWhenFormSaysSo() {
 void TestForms::escapeThroughPopupShortcutCloses() {
     Fixture f;
     auto* menu = new TPopupMenu(f.form, QStringLiteral("PopupMenu3"));
-    TMenuItem* sair = menu->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape),
-                                [&](QObject*) { f.form->Close(); });
+    TMenuItem* sair = menu->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                                QKeySequence(Qt::Key_Escape), [&](QObject*) { f.form->Close(); });
     f.form->SetPopupMenu(menu);
     whenModal([&] {
         QVERIFY(QTest::qWaitForWindowActive(f.form));
