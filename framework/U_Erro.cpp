@@ -1,5 +1,6 @@
 #include "U_Erro.h"
 
+#include "U_ProcessarContabilizacaoInconsistencia.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "platform/db/TQuery.h"
@@ -15,6 +16,20 @@
 #include <QStyle>
 
 TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+// Errors of the online accounting carry this marker (upper case only).
+const QString MarcaContabilizacao = QStringLiteral("CTB_ONLINE");
+
+void executa(const QStringList& statement) {
+    TQuery q;
+    q.SetDatabaseName(Data_Base);
+    q.SQL().Assign(statement);
+    q.ExecSQL();
+}
+
+} // namespace
 
 TF_Erro::TF_Erro(QWidget* owner) : TForm(owner, "F_Erro") {
     SetCaption("Mensagem");
@@ -60,7 +75,41 @@ TF_Erro::TF_Erro(QWidget* owner) : TForm(owner, "F_Erro") {
 }
 
 void TF_Erro::Translate(QObject*, const Exception& E) {
-    MostraErro(E.Message());
+    if (E.Message().contains(MarcaContabilizacao))
+        ListaInconsistencias();
+    else
+        MostraErro(E.Message());
+}
+
+// The accounting records what made it fail; the listing shows it when there is anything, and the
+// server's list is cleared whatever happened, so that the next accounting starts afresh.
+void TF_Erro::ListaInconsistencias() {
+    executa(Dialeto().RoutineCallStatement(Rotina::GravaInconsistencia));
+    try {
+        TF_ProcessarContabilizacaoInconsistencia* lista =
+            Application()->CreateForm(F_ProcessarContabilizacaoInconsistencia);
+        lista->Q_Inconsistencia->Close();
+        lista->Q_Inconsistencia->Open();
+        if (lista->Q_Inconsistencia->RecordCount() > 0)
+            lista->ShowModal();
+    } catch (...) {
+        try {
+            LiberaInconsistencias();
+        } catch (...) {
+            // The error that stopped the listing is the one the user must see.
+        }
+        throw;
+    }
+    LiberaInconsistencias();
+}
+
+void TF_Erro::LiberaInconsistencias() {
+    if (TF_ProcessarContabilizacaoInconsistencia* lista = F_ProcessarContabilizacaoInconsistencia) {
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
+        lista->Release();
+    }
+    executa(Dialeto().RoutineCallStatement(Rotina::ZeraInconsistencia));
+    executa({"DELETE FROM MORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"});
 }
 
 void TF_Erro::MostraErro(const QString& mensagem) {

@@ -36,6 +36,8 @@ public:
 
 private:
     void MostraErro(const QString& mensagem);
+    void ListaInconsistencias();
+    void LiberaInconsistencias();
 };
 
 extern TF_Erro* F_Erro;

@@ -1,0 +1,144 @@
+#include "C_Form5.h"
+
+#include "data/U_Funcoes.h"
+#include "data/U_RotinasServidor.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSqlDialect.h"
+#include "platform/ui/TCursorGuard.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TGridView.h"
+#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TToolBar.h"
+#include "platform/ui/TToolSeparator.h"
+
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace {
+
+const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
+const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+// The widget itself or the nearest parent of type T, within form.
+template <class T> T* inside(QWidget* focused, const TForm* form) {
+    for (QWidget* w = focused; w && w != form; w = w->parentWidget())
+        if (auto* found = qobject_cast<T*>(w))
+            return found;
+    return nullptr;
+}
+
+bool isMemo(QWidget* focused, const TForm* form) {
+    return inside<QPlainTextEdit>(focused, form) || inside<QTextEdit>(focused, form);
+}
+
+// The name the engine knows a result column by. The module's statements never quote their column
+// names, so a name the dialect reports folded (lower case on some engines) is written folded.
+QString engineColumnName(const TSqlDialect& dialect, const QString& field) {
+    const QString folded = field.toLower();
+    return dialect.ColumnName(folded) == field ? folded : field;
+}
+
+QString quotedIdentifier(QString name) {
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                        TGlyph glyph, QSize size, bool showHint) {
+    auto* button = new TSpeedButton(bar, name);
+    button->SetCaption(caption);
+    button->SetHint(hint);
+    button->SetShowHint(showHint);
+    button->SetGlyph(glyph);
+    button->setFixedSize(size);
+    bar->Add(button);
+    return button;
+}
+
+TToolSeparator* CriaSeparador(TToolBar* bar, const QString& name, int width, bool divider) {
+    auto* separator = new TToolSeparator(bar, name, width, divider);
+    bar->Add(separator);
+    return separator;
+}
+
+void TrataEnter(TForm* form, char16_t& Key, const TRegrasEnter& rules) {
+    if (Key != 13)
+        return;
+    QWidget* focused = form->focusWidget();
+    if (focused == form)
+        focused = nullptr;
+    if (!focused && rules.Dialogo)
+        return;
+    if (TDBGrid* grid = inside<TDBGrid>(focused, form)) {
+        const int columns = grid->ColumnCount();
+        if (columns > 0)
+            grid->SetSelectedIndex(grid->SelectedIndex() + 1 < columns ? grid->SelectedIndex() + 1 : 0);
+        return;
+    }
+    if (rules.Memo && isMemo(focused, form))
+        return;
+    if (rules.GridView && inside<TGridView>(focused, form))
+        return;
+    Key = 0;
+    if (!rules.Dialogo) {
+        form->SelectNext();
+        return;
+    }
+    try {
+        form->SelectNext();
+    } catch (const std::exception&) {
+        // A dialog stays where it is when the focus cannot move on.
+    }
+}
+
+TDireitos LeDireitos() {
+    const TSqlDialect& dialect = Dialeto();
+    const auto flag = [&](const QString& routine, const QString& name) {
+        return "COALESCE(" + dialect.RoutineExpression(routine) + ",0) " + name;
+    };
+    TQuery q;
+    q.SetDatabaseName(Data_Base);
+    q.SQL().Add("SELECT " + flag(Rotina::GetNoInsert, "NO_INSERT") + ", " + flag(Rotina::GetNoUpdate, "NO_UPDATE") +
+                ", " + flag(Rotina::GetNoDelete, "NO_DELETE") + dialect.OneRowFrom());
+    q.Open();
+    TDireitos rights;
+    rights.NO_Insert = q.FieldByName("NO_INSERT")->AsFloat() == 1;
+    rights.NO_Update = q.FieldByName("NO_UPDATE")->AsFloat() == 1;
+    rights.NO_Delete = q.FieldByName("NO_DELETE")->AsFloat() == 1;
+    return rights;
+}
+
+void OrdenaPorCampo(TQuery* query, const QString& field, const QString& direction) {
+    TCursorGuard hourglass;
+    QStringList lines = query->SQL().Lines();
+    const bool hasWhere = std::any_of(lines.cbegin(), lines.cend(),
+                                      [](const QString& line) { return line.contains(MarcaWhere); });
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        if (lines[i].contains(MarcaOrderBy)) {
+            lines.erase(lines.begin() + i, lines.end());
+            break;
+        }
+    }
+    if (!hasWhere)
+        lines << MarcaWhere;
+    QString order = "ORDER BY " + quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
+    if (!direction.isEmpty())
+        order += " " + direction;
+    lines << MarcaOrderBy << order;
+    query->SQL().Assign(lines);
+    query->Open();
+}
+
+void OrdenaPorColuna(TColumn* column) {
+    TDataSource* source = column->Grid()->DataSource();
+    auto* query = source ? qobject_cast<TQuery*>(source->DataSet()) : nullptr;
+    if (!query)
+        throw Exception("A grade não está ligada a uma consulta");
+    OrdenaPorCampo(query, column->FieldName());
+}

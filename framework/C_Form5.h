@@ -1,0 +1,53 @@
+// What the fifth-generation forms share: the buttons of their white tool bar strip, the Enter key
+// moving on to the next field (each form family names the controls that keep Enter), the user's
+// rights as the server holds them, and the reordering of a grid's query by one column.
+#pragma once
+
+#include "platform/ui/Glyphs.h"
+
+#include <QSize>
+#include <QString>
+
+class QWidget;
+class TColumn;
+class TForm;
+class TQuery;
+class TSpeedButton;
+class TToolBar;
+class TToolSeparator;
+
+// A flat speed button with its bold navy caption and glyph above it, put at the end of bar.
+TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                        TGlyph glyph, QSize size, bool showHint = true);
+// A gap at the end of bar: blank, or an etched line when divider.
+TToolSeparator* CriaSeparador(TToolBar* bar, const QString& name, int width, bool divider);
+
+// Which focused controls keep the Enter key for themselves. A data grid always keeps it, after its
+// selected column moved one to the right (back to the first from the last).
+struct TRegrasEnter {
+    bool Memo = false;     // a memo: Enter breaks the line
+    bool GridView = false; // a grid view: its own Enter handling
+    // With no focused control Enter does nothing, and a failure of the step to the next control is
+    // ignored (the dialogs' way).
+    bool Dialogo = false;
+};
+
+// The Enter handling of a form's key preview (Key 13 only; other keys pass unchanged): the key is
+// swallowed and the focus moves to the next control in tab order, unless the focused control keeps
+// Enter under rules.
+void TrataEnter(TForm* form, char16_t& Key, const TRegrasEnter& rules);
+
+// The logged-in user's restrictions, each true when the server answers exactly 1.
+struct TDireitos {
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+};
+TDireitos LeDireitos();
+
+// Rewrites the ordering section of query's statement so that it orders by field (direction empty,
+// "ASC" or "DESC"), adding the criteria marker when the statement has none, and opens it again. The
+// hourglass shows meanwhile.
+void OrdenaPorCampo(TQuery* query, const QString& field, const QString& direction = {});
+// The title click of a data grid: the query behind the grid ordered by the column's field.
+void OrdenaPorColuna(TColumn* column);
