@@ -20,7 +20,7 @@
 #include <cmath>
 #include <limits>
 
-TGridView::TGridView(QWidget* parent, const QString& name) : QTableView(parent) {
+TGridView::TGridView(QWidget* parent, const QString& name) : TControl<QTableView>(parent) {
     setObjectName(name);
     m_model = new TDataSetTableModel(this);
     m_header = new TGridHeader(this);
@@ -257,12 +257,12 @@ void TGridView::dataSetScrolled(int row) {
 }
 
 void TGridView::focusInEvent(QFocusEvent* event) {
-    QTableView::focusInEvent(event);
+    TControl<QTableView>::focusInEvent(event);
     viewport()->update(); // selection colours: focused or inactive
 }
 
 void TGridView::focusOutEvent(QFocusEvent* event) {
-    QTableView::focusOutEvent(event);
+    TControl<QTableView>::focusOutEvent(event);
     viewport()->update();
 }
 

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <functional>
 
+#include "platform/ui/TControl.h"
 #include "platform/ui/TGridCanvas.h"
 #include "platform/ui/TGridColumn.h"
 #include "platform/ui/TGridStyleSheet.h"
@@ -32,7 +33,7 @@ inline constexpr const char* SummaryAverage = "GridSummaryAverage";
 inline constexpr const char* SummaryNone = "GridSummaryNone";
 } // namespace GridTexts
 
-class TGridView : public QTableView {
+class TGridView : public TControl<QTableView> {
     Q_OBJECT
 
 public:
