@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
-Exception::Exception(const QString& message) { SetMessage(message); }
+Exception::Exception(const QString& message) {
+    SetMessage(message);
+}
 
 void Exception::SetMessage(const QString& message) {
     m_message = message;
@@ -45,4 +47,6 @@ EDatabaseError EDatabaseError::FromSqlError(const QSqlError& error) {
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}

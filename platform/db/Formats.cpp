@@ -177,13 +177,15 @@ QString RenderSection(const QString& section, const MaskShape& shape, const Deci
 
 const char* const ShortDayNames[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};
 const char* const LongDayNames[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
-                                    "sexta-feira", "sábado", "domingo"};
+                                    "sexta-feira",   "sábado",      "domingo"};
 const char* const ShortMonthNames[] = {"jan", "fev", "mar", "abr", "mai", "jun",
                                        "jul", "ago", "set", "out", "nov", "dez"};
-const char* const LongMonthNames[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                                      "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const LongMonthNames[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                      "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 
-QString Pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Pad(int value, int width) {
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 } // namespace
 
@@ -322,7 +324,9 @@ double StrToFloat(const QString& text) {
     return v;
 }
 
-QString DateToStr(const QDate& value) { return value.isValid() ? value.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString DateToStr(const QDate& value) {
+    return value.isValid() ? value.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
 
 QString DateTimeToStr(const QDateTime& value) {
     if (!value.isValid())
@@ -333,8 +337,8 @@ QString DateTimeToStr(const QDateTime& value) {
 }
 
 QDateTime StrToDateTime(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const QString t = text.trimmed();
     const QRegularExpressionMatch m = pattern.match(t);
     if (m.hasMatch()) {

@@ -20,8 +20,8 @@ QString FormatFloat(const QString& mask, double value);
 // separator, ':' the time separator, quoted text literal; "c" the short date and long time.
 QString FormatDateTime(const QString& mask, const QDateTime& value);
 
-QString FloatToStr(double value); // up to 15 significant digits, decimal comma
+QString FloatToStr(double value);       // up to 15 significant digits, decimal comma
 double StrToFloat(const QString& text); // decimal comma (or point), thousands dots; EConvertError
 QString DateToStr(const QDate& value);
 QString DateTimeToStr(const QDateTime& value); // time left out at midnight
-QDateTime StrToDateTime(const QString& text);   // "dd/mm/yyyy[ hh:mm[:ss]]"; EConvertError
+QDateTime StrToDateTime(const QString& text);  // "dd/mm/yyyy[ hh:mm[:ss]]"; EConvertError

@@ -95,7 +95,9 @@ QVariant ToFieldType(TFieldType type, const QVariant& value) {
 
 } // namespace
 
-TDataSet::TDataSet(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
+TDataSet::TDataSet(QObject* owner, const QString& name) : QObject(owner) {
+    setObjectName(name);
+}
 
 TDataSet::~TDataSet() {
     if (m_database)
@@ -296,7 +298,9 @@ void TDataSet::CheckEditing() const {
         throw EDatabaseError(Named(QStringLiteral("Dataset not in edit or insert mode")));
 }
 
-bool TDataSet::CanModify() const { return CachedUpdates || UpdateObject; }
+bool TDataSet::CanModify() const {
+    return CachedUpdates || UpdateObject;
+}
 
 void TDataSet::CheckCanModify() const {
     if (!CanModify())
@@ -340,9 +344,13 @@ void TDataSet::Last() {
         AfterScroll(this);
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
 
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 int TDataSet::MoveBy(int distance) {
     CheckActive();
@@ -375,11 +383,17 @@ int TDataSet::MoveBy(int distance) {
     return moved;
 }
 
-int TDataSet::RecNo() const { return Active() && !m_rows.empty() ? m_cursor + 1 : -1; }
+int TDataSet::RecNo() const {
+    return Active() && !m_rows.empty() ? m_cursor + 1 : -1;
+}
 
-void TDataSet::SetRecNo(int recNo) { MoveToRow(recNo - 1); }
+void TDataSet::SetRecNo(int recNo) {
+    MoveToRow(recNo - 1);
+}
 
-int TDataSet::RecordCount() const { return int(m_rows.size()) - (m_state == dsInsert ? 1 : 0); }
+int TDataSet::RecordCount() const {
+    return int(m_rows.size()) - (m_state == dsInsert ? 1 : 0);
+}
 
 void TDataSet::MoveToRow(int row) {
     CheckActive();
@@ -404,7 +418,8 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     else
         values = keyValues.toList();
     if (values.size() != fields.size())
-        throw EDatabaseError(Named(QStringLiteral("Locate: %1 fields and %2 values").arg(fields.size()).arg(values.size())));
+        throw EDatabaseError(
+            Named(QStringLiteral("Locate: %1 fields and %2 values").arg(fields.size()).arg(values.size())));
     const Qt::CaseSensitivity cs = options & loCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int pos = 0; pos < int(m_rows.size()); ++pos) {
         bool match = true;
@@ -413,7 +428,8 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
             const QVariant& wanted = values[k];
             if (VarIsNull(wanted) || VarIsNull(stored))
                 match = VarIsNull(wanted) && VarIsNull(stored);
-            else if ((options & loPartialKey) || (options & loCaseInsensitive) || IsTextType(fields[k]->m_type)) {
+            else if ((options & loPartialKey) || (options & loCaseInsensitive) ||
+                     IsTextType(fields[k]->m_type)) {
                 const QString s = VarToStr(stored), w = VarToStr(wanted);
                 match = options & loPartialKey ? s.startsWith(w, cs) : s.compare(w, cs) == 0;
             } else {
@@ -499,7 +515,7 @@ bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckActive();
-    const int pos = bookmark.IsNull() ? -1
+    const int pos = bookmark.IsNull()                     ? -1
                     : bookmark.generation == m_generation ? PositionOfStoredRow(bookmark.row)
                                                           : PositionOfKey(bookmark.key);
     if (pos < 0)
@@ -539,9 +555,13 @@ void TDataSet::CheckBrowseMode() {
         Cancel();
 }
 
-void TDataSet::Insert() { BeginInsert(false); }
+void TDataSet::Insert() {
+    BeginInsert(false);
+}
 
-void TDataSet::Append() { BeginInsert(true); }
+void TDataSet::Append() {
+    BeginInsert(true);
+}
 
 void TDataSet::BeginInsert(bool append) {
     CheckActive();
@@ -734,7 +754,8 @@ TDatabase& TDataSet::UpdateDatabase() const {
     if (UpdateObject && !UpdateObject->DatabaseName.isEmpty()) {
         if (TDatabase* db = TDatabase::FindDatabase(UpdateObject->DatabaseName))
             return *db;
-        throw EDatabaseError(Named(QStringLiteral("Database '%1' not found").arg(UpdateObject->DatabaseName)));
+        throw EDatabaseError(
+            Named(QStringLiteral("Database '%1' not found").arg(UpdateObject->DatabaseName)));
     }
     if (!m_database)
         throw EDatabaseError(Named(QStringLiteral("No database to apply the updates on")));
@@ -807,7 +828,9 @@ void TDataSet::CancelUpdates() {
 
 // --- bound controls
 
-void TDataSet::DisableControls() { ++m_disableCount; }
+void TDataSet::DisableControls() {
+    ++m_disableCount;
+}
 
 void TDataSet::EnableControls() {
     if (m_disableCount == 0 || --m_disableCount > 0 || !m_pendingDataSetChange)
@@ -855,4 +878,6 @@ void TDataSet::AddDataSource(TDataSource* source) {
         m_dataSources.append(source);
 }
 
-void TDataSet::RemoveDataSource(TDataSource* source) { m_dataSources.removeAll(source); }
+void TDataSet::RemoveDataSource(TDataSource* source) {
+    m_dataSources.removeAll(source);
+}

@@ -121,7 +121,7 @@ public:
     int RowCount() const { return int(m_rows.size()); } // a record being inserted included
     int CurrentRow() const { return m_rows.empty() ? -1 : m_cursor; }
     QVariant ValueAt(int row, int column) const; // without moving the cursor
-    void MoveToRow(int row);                      // scrolls as the navigation does
+    void MoveToRow(int row);                     // scrolls as the navigation does
 
     // --- events; an exception in a Before handler stops the operation with the state unchanged
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -159,8 +159,12 @@ private:
     QVariant FieldValue(int column) const;
     void SetFieldValue(TField* field, const QVariant& value);
     QVariant OldFieldValue(int column) const;
-    const QVariant& Cell(int storedRow, int column) const { return m_cells[qsizetype(size_t(storedRow) * m_columns + column)]; }
-    QVariant& Cell(int storedRow, int column) { return m_cells[qsizetype(size_t(storedRow) * m_columns + column)]; }
+    const QVariant& Cell(int storedRow, int column) const {
+        return m_cells[qsizetype(size_t(storedRow) * m_columns + column)];
+    }
+    QVariant& Cell(int storedRow, int column) {
+        return m_cells[qsizetype(size_t(storedRow) * m_columns + column)];
+    }
     void CheckActive() const;
     void CheckEditing() const;
     void CheckCanModify() const;
@@ -187,16 +191,16 @@ private:
 
     TDataSetState m_state = dsInactive;
     TDatabase* m_database = nullptr;
-    QList<TField*> m_fields;                  // the result's columns
+    QList<TField*> m_fields;                          // the result's columns
     std::vector<std::unique_ptr<TField>> m_allFields; // every field ever made, kept for pointers held outside
     QList<TDataSource*> m_dataSources;
     int m_disableCount = 0;
     bool m_pendingDataSetChange = false;
 
     size_t m_columns = 0;
-    QList<QVariant> m_cells; // stored rows, row-major
-    std::vector<int> m_rows;       // stored row of each visible position
-    std::vector<int> m_rank;       // order of each stored row as read or last committed; -1 for new rows
+    QList<QVariant> m_cells;        // stored rows, row-major
+    std::vector<int> m_rows;        // stored row of each visible position
+    std::vector<int> m_rank;        // order of each stored row as read or last committed; -1 for new rows
     std::vector<QVariant> m_buffer; // the record being edited or inserted
     int m_cursor = 0;
     int m_insertReturn = 0; // the cursor before an insert, for its cancel

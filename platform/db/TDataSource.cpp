@@ -1,6 +1,8 @@
 #include "TDataSource.h"
 
-TDataSource::TDataSource(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
+TDataSource::TDataSource(QObject* owner, const QString& name) : QObject(owner) {
+    setObjectName(name);
+}
 
 TDataSource::~TDataSource() {
     if (m_dataSet)
@@ -29,18 +31,23 @@ void TDataSource::SetEnabled(bool enabled) {
     emit StateChanged(State());
 }
 
-TDataSetState TDataSource::State() const { return m_dataSet && m_enabled ? m_dataSet->State() : dsInactive; }
+TDataSetState TDataSource::State() const {
+    return m_dataSet && m_enabled ? m_dataSet->State() : dsInactive;
+}
 
 void TDataSource::AddUpdateDataHandler(QObject* receiver, std::function<void()> handler) {
-    if (std::none_of(m_handlers.begin(), m_handlers.end(), [&](const Handler& h) { return h.receiver == receiver; }))
-        connect(receiver, &QObject::destroyed, this, [this, receiver] { RemoveUpdateDataHandlers(receiver); });
+    if (std::none_of(m_handlers.begin(), m_handlers.end(),
+                     [&](const Handler& h) { return h.receiver == receiver; }))
+        connect(receiver, &QObject::destroyed, this,
+                [this, receiver] { RemoveUpdateDataHandlers(receiver); });
     m_handlers.push_back({receiver, std::move(handler)});
 }
 
 void TDataSource::RemoveUpdateDataHandlers(QObject* receiver) {
-    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
-                                    [&](const Handler& h) { return h.receiver == receiver || h.receiver.isNull(); }),
-                     m_handlers.end());
+    m_handlers.erase(
+        std::remove_if(m_handlers.begin(), m_handlers.end(),
+                       [&](const Handler& h) { return h.receiver == receiver || h.receiver.isNull(); }),
+        m_handlers.end());
 }
 
 void TDataSource::UpdateData() {

@@ -30,7 +30,7 @@ public:
     void UpdateData();
 
 signals:
-    void ActiveChanged(bool active);       // the dataset opened or closed
+    void ActiveChanged(bool active);        // the dataset opened or closed
     void StateChanged(TDataSetState state); // browse, edit, insert...
     void RecordChanged();                   // the cursor moved to another record
     void FieldChanged(TField* field);       // a field of the current record was written

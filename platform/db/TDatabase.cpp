@@ -53,9 +53,13 @@ TDatabase::~TDatabase() {
         QSqlDatabase::removeDatabase(m_ownConnection);
 }
 
-void TDatabase::SetDatabaseName(const QString& alias) { m_alias = alias; }
+void TDatabase::SetDatabaseName(const QString& alias) {
+    m_alias = alias;
+}
 
-void TDatabase::SetSessionName(const QString& session) { m_session = session; }
+void TDatabase::SetSessionName(const QString& session) {
+    m_session = session;
+}
 
 TDatabase* TDatabase::FindDatabase(const QString& alias, const QString& session) {
     for (TDatabase* db : Registry())
@@ -102,8 +106,9 @@ void TDatabase::AttachHandle(const TDBHandle* handle) {
         throw EDatabaseError(QStringLiteral("Invalid database handle"));
     const QString session = QString::fromUtf8(handle->sessionName ? handle->sessionName : "");
     if (session.compare(m_session, Qt::CaseInsensitive) != 0)
-        throw EDatabaseError(QStringLiteral("The database handle belongs to session '%1', not to session '%2'")
-                                 .arg(session, m_session));
+        throw EDatabaseError(
+            QStringLiteral("The database handle belongs to session '%1', not to session '%2'")
+                .arg(session, m_session));
     const QString connection = QString::fromUtf8(handle->connectionName ? handle->connectionName : "");
     if (connection.isEmpty() || !QSqlDatabase::contains(connection) ||
         !QSqlDatabase::database(connection, false).isOpen())
@@ -139,7 +144,8 @@ void TDatabase::ConnectBySelf() {
     const QString server = ParamValue(QStringLiteral("SERVER NAME")).trimmed();
     const qsizetype slash = server.lastIndexOf(QLatin1Char('/'));
     if (server.isEmpty() || slash <= 0 || slash == server.size() - 1)
-        throw EDatabaseError(QStringLiteral("Database '%1': SERVER NAME must be host:port/database").arg(m_alias));
+        throw EDatabaseError(
+            QStringLiteral("Database '%1': SERVER NAME must be host:port/database").arg(m_alias));
     QString host = server.left(slash);
     const QString dbName = server.mid(slash + 1);
     int port = -1;
@@ -227,7 +233,8 @@ QSqlDatabase TDatabase::Connection() {
 
 void TDatabase::StartTransaction() {
     if (m_inTransaction)
-        throw EDatabaseError(QStringLiteral("A transaction is already in progress on database '%1'").arg(m_alias));
+        throw EDatabaseError(
+            QStringLiteral("A transaction is already in progress on database '%1'").arg(m_alias));
     QSqlDatabase db = Connection();
     if (!db.transaction())
         throw EDatabaseError::FromSqlError(db.lastError());
@@ -254,13 +261,19 @@ void TDatabase::Rollback() {
         Connection().rollback();
 }
 
-void TDatabase::StatementFailed() { Rollback(); }
+void TDatabase::StatementFailed() {
+    Rollback();
+}
 
-const TSqlDialect& TDatabase::Dialect() const { return *m_dialect; }
+const TSqlDialect& TDatabase::Dialect() const {
+    return *m_dialect;
+}
 
 void TDatabase::RegisterDataSet(TDataSet* dataSet) {
     if (!m_dataSets.contains(dataSet))
         m_dataSets.append(dataSet);
 }
 
-void TDatabase::UnregisterDataSet(TDataSet* dataSet) { m_dataSets.removeAll(dataSet); }
+void TDatabase::UnregisterDataSet(TDataSet* dataSet) {
+    m_dataSets.removeAll(dataSet);
+}

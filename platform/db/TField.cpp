@@ -6,45 +6,75 @@
 
 TField::TField(TDataSet* dataSet, const QString& fieldName) : m_dataSet(dataSet), m_name(fieldName) {}
 
-QVariant TField::Value() const { return m_index < 0 ? QVariant() : m_dataSet->FieldValue(m_index); }
+QVariant TField::Value() const {
+    return m_index < 0 ? QVariant() : m_dataSet->FieldValue(m_index);
+}
 
-void TField::SetValue(const QVariant& value) { m_dataSet->SetFieldValue(this, value); }
+void TField::SetValue(const QVariant& value) {
+    m_dataSet->SetFieldValue(this, value);
+}
 
-QVariant TField::OldValue() const { return m_index < 0 ? QVariant() : m_dataSet->OldFieldValue(m_index); }
+QVariant TField::OldValue() const {
+    return m_index < 0 ? QVariant() : m_dataSet->OldFieldValue(m_index);
+}
 
-bool TField::IsNull() const { return VarIsNull(Value()); }
+bool TField::IsNull() const {
+    return VarIsNull(Value());
+}
 
-void TField::Clear() { SetValue(QVariant()); }
+void TField::Clear() {
+    SetValue(QVariant());
+}
 
-QString TField::AsString() const { return VarToStr(Value()); }
+QString TField::AsString() const {
+    return VarToStr(Value());
+}
 
-void TField::SetAsString(const QString& value) { SetValue(value); }
+void TField::SetAsString(const QString& value) {
+    SetValue(value);
+}
 
-double TField::AsFloat() const { return VarToFloat(Value()); }
+double TField::AsFloat() const {
+    return VarToFloat(Value());
+}
 
-void TField::SetAsFloat(double value) { SetValue(value); }
+void TField::SetAsFloat(double value) {
+    SetValue(value);
+}
 
-int TField::AsInteger() const { return VarToInt(Value()); }
+int TField::AsInteger() const {
+    return VarToInt(Value());
+}
 
-void TField::SetAsInteger(int value) { SetValue(value); }
+void TField::SetAsInteger(int value) {
+    SetValue(value);
+}
 
-QDateTime TField::AsDateTime() const { return VarToDateTime(Value()); }
+QDateTime TField::AsDateTime() const {
+    return VarToDateTime(Value());
+}
 
-void TField::SetAsDateTime(const QDateTime& value) { SetValue(value.isValid() ? QVariant(value) : QVariant()); }
+void TField::SetAsDateTime(const QDateTime& value) {
+    SetValue(value.isValid() ? QVariant(value) : QVariant());
+}
 
 bool TField::AsBoolean() const {
     const QVariant v = Value();
     return VarIsNull(v) ? false : VarToBool(v);
 }
 
-void TField::SetAsBoolean(bool value) { SetValue(value); }
+void TField::SetAsBoolean(bool value) {
+    SetValue(value);
+}
 
 QByteArray TField::AsBytes() const {
     const QVariant v = Value();
     return v.metaType().id() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
 }
 
-void TField::SetAsBytes(const QByteArray& value) { SetValue(value.isNull() ? QVariant() : QVariant(value)); }
+void TField::SetAsBytes(const QByteArray& value) {
+    SetValue(value.isNull() ? QVariant() : QVariant(value));
+}
 
 QString TField::DisplayText() const {
     const QVariant v = Value();
@@ -63,4 +93,6 @@ QString TField::DisplayText() const {
     return VarToStr(v);
 }
 
-QString TField::Text() const { return AsString(); }
+QString TField::Text() const {
+    return AsString();
+}

@@ -19,7 +19,7 @@ public:
     TDataSet* DataSet() const { return m_dataSet; }
     const QString& FieldName() const { return m_name; }
     TFieldType DataType() const { return m_type; }
-    int Size() const { return m_size; } // characters of a text column, 0 when not known
+    int Size() const { return m_size; }   // characters of a text column, 0 when not known
     int Index() const { return m_index; } // position in the dataset's fields, -1 when not in the result
 
     // Value of the current record; writing is allowed in edit and insert state only.
@@ -30,7 +30,7 @@ public:
     bool IsNull() const;
     void Clear();
 
-    QString AsString() const; // numbers with the decimal comma; dates in the short date format
+    QString AsString() const;               // numbers with the decimal comma; dates in the short date format
     void SetAsString(const QString& value); // an empty text stores null in any field
     double AsFloat() const;
     void SetAsFloat(double value);

@@ -20,7 +20,9 @@ bool IsNumericType(TFieldType type) {
     }
 }
 
-bool IsTextType(TFieldType type) { return type == ftString || type == ftFixedChar || type == ftMemo; }
+bool IsTextType(TFieldType type) {
+    return type == ftString || type == ftFixedChar || type == ftMemo;
+}
 
 QMetaType MetaTypeOf(TFieldType type) {
     switch (type) {

@@ -8,7 +8,8 @@ namespace {
 
 QString Call(const QString& routine, const QStringList& args) {
     TSqlDialect::CheckQualifiedName(routine);
-    return args.isEmpty() ? routine : routine + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return args.isEmpty() ? routine
+                          : routine + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+bool IsNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
 
 // Walks a statement's text, telling apart literals, quoted names, comments and the rest.
 class SqlScanner {
@@ -22,9 +24,9 @@ public:
         const QChar c = m_text[m_pos];
         const QChar next = m_pos + 1 < n ? m_text[m_pos + 1] : QChar();
         if (c == u'\'' || c == u'"') {
-            const bool backslashes =
-                c == u'\'' && m_pos > 0 && (m_text[m_pos - 1] == u'E' || m_text[m_pos - 1] == u'e') &&
-                (m_pos < 2 || !IsNameChar(m_text[m_pos - 2]));
+            const bool backslashes = c == u'\'' && m_pos > 0 &&
+                                     (m_text[m_pos - 1] == u'E' || m_text[m_pos - 1] == u'e') &&
+                                     (m_pos < 2 || !IsNameChar(m_text[m_pos - 2]));
             qsizetype j = m_pos + 1;
             while (j < n) {
                 if (backslashes && m_text[j] == u'\\') {
@@ -90,7 +92,9 @@ private:
 
 } // namespace
 
-void TParam::SetDataType(TFieldType type) { m_type = type; }
+void TParam::SetDataType(TFieldType type) {
+    m_type = type;
+}
 
 void TParam::SetValue(const QVariant& value) {
     m_value = value;
@@ -98,46 +102,62 @@ void TParam::SetValue(const QVariant& value) {
         m_type = FieldTypeOf(value.metaType());
 }
 
-bool TParam::IsNull() const { return VarIsNull(m_value); }
+bool TParam::IsNull() const {
+    return VarIsNull(m_value);
+}
 
-void TParam::Clear() { m_value = QVariant(); }
+void TParam::Clear() {
+    m_value = QVariant();
+}
 
-QString TParam::AsString() const { return VarToStr(m_value); }
+QString TParam::AsString() const {
+    return VarToStr(m_value);
+}
 
 void TParam::SetAsString(const QString& value) {
     m_type = ftString;
     m_value = value.isEmpty() ? QVariant() : QVariant(value);
 }
 
-double TParam::AsFloat() const { return VarToFloat(m_value); }
+double TParam::AsFloat() const {
+    return VarToFloat(m_value);
+}
 
 void TParam::SetAsFloat(double value) {
     m_type = ftFloat;
     m_value = value;
 }
 
-int TParam::AsInteger() const { return VarToInt(m_value); }
+int TParam::AsInteger() const {
+    return VarToInt(m_value);
+}
 
 void TParam::SetAsInteger(int value) {
     m_type = ftInteger;
     m_value = value;
 }
 
-QDateTime TParam::AsDateTime() const { return VarToDateTime(m_value); }
+QDateTime TParam::AsDateTime() const {
+    return VarToDateTime(m_value);
+}
 
 void TParam::SetAsDateTime(const QDateTime& value) {
     m_type = ftDateTime;
     m_value = value.isValid() ? QVariant(value) : QVariant();
 }
 
-QDate TParam::AsDate() const { return VarToDateTime(m_value).date(); }
+QDate TParam::AsDate() const {
+    return VarToDateTime(m_value).date();
+}
 
 void TParam::SetAsDate(const QDate& value) {
     m_type = ftDate;
     m_value = value.isValid() ? QVariant(value) : QVariant();
 }
 
-bool TParam::AsBoolean() const { return VarToBool(m_value); }
+bool TParam::AsBoolean() const {
+    return VarToBool(m_value);
+}
 
 void TParam::SetAsBoolean(bool value) {
     m_type = ftBoolean;

@@ -70,7 +70,9 @@ void TQuery::SqlChanged() {
     m_params.Rebuild(m_statement.Parsed().names);
 }
 
-void TQuery::UnPrepare() { m_statement.Release(); }
+void TQuery::UnPrepare() {
+    m_statement.Release();
+}
 
 TDatabase& TQuery::ResolveDatabase() const {
     if (TDatabase* db = TDatabase::FindDatabase(m_alias))
@@ -78,7 +80,9 @@ TDatabase& TQuery::ResolveDatabase() const {
     throw EDatabaseError(QStringLiteral("%1: Database '%2' not found").arg(objectName(), m_alias));
 }
 
-QVariant TQuery::BoundValueOf(const QString& name) const { return m_params.ParamByName(name).BoundValue(); }
+QVariant TQuery::BoundValueOf(const QString& name) const {
+    return m_params.ParamByName(name).BoundValue();
+}
 
 TDatabase* TQuery::InternalOpen(TResult& result) {
     TDatabase& db = ResolveDatabase();

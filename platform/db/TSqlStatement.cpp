@@ -5,7 +5,9 @@
 
 #include <QSqlError>
 
-TSqlStatement::~TSqlStatement() { Release(); }
+TSqlStatement::~TSqlStatement() {
+    Release();
+}
 
 void TSqlStatement::SetText(const QString& text) {
     Release();

@@ -45,7 +45,9 @@ void TStrings::Clear() {
     Changed();
 }
 
-int TStrings::IndexOf(const QString& line) const { return int(m_lines.indexOf(line)); }
+int TStrings::IndexOf(const QString& line) const {
+    return int(m_lines.indexOf(line));
+}
 
 QString TStrings::Text() const {
     QString text;

@@ -22,9 +22,12 @@ void TUpdateSQL::Apply(TUpdateKind kind, TDatabase& database, const ValueOf& val
     TSqlStatement& statement = m_statement[kind];
     if (IsCommentOnlySql(m_sql[kind].Text()))
         return;
-    statement.Execute(database, [&](const QString& name) {
-        if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
-            return valueOf(name.mid(4), true);
-        return valueOf(name, false);
-    }).finish();
+    statement
+        .Execute(database,
+                 [&](const QString& name) {
+                     if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
+                         return valueOf(name.mid(4), true);
+                     return valueOf(name, false);
+                 })
+        .finish();
 }

@@ -12,9 +12,10 @@ namespace {
 const QDate SerialEpoch(1899, 12, 30);
 
 [[noreturn]] void CannotConvert(const QVariant& value, const char* to) {
-    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                            .arg(value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Null"),
-                                 QString::fromLatin1(to)));
+    throw EConvertError(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+            .arg(value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Null"),
+                 QString::fromLatin1(to)));
 }
 
 bool IsIntegral(int id) {
@@ -23,11 +24,15 @@ bool IsIntegral(int id) {
            id == QMetaType::Long || id == QMetaType::ULong;
 }
 
-bool IsFloating(int id) { return id == QMetaType::Double || id == QMetaType::Float; }
+bool IsFloating(int id) {
+    return id == QMetaType::Double || id == QMetaType::Float;
+}
 
 } // namespace
 
-bool VarIsNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
+bool VarIsNull(const QVariant& value) {
+    return !value.isValid() || value.isNull();
+}
 
 QString VarToStr(const QVariant& value) {
     if (VarIsNull(value))

@@ -6,10 +6,10 @@
 #include <QString>
 #include <QVariant>
 
-bool VarIsNull(const QVariant& value); // no value, or a null value of any type
-QString VarToStr(const QVariant& value); // null gives an empty text
-double VarToFloat(const QVariant& value); // null gives 0; EConvertError for other texts
-int VarToInt(const QVariant& value);      // rounded half away from zero
+bool VarIsNull(const QVariant& value);          // no value, or a null value of any type
+QString VarToStr(const QVariant& value);        // null gives an empty text
+double VarToFloat(const QVariant& value);       // null gives 0; EConvertError for other texts
+int VarToInt(const QVariant& value);            // rounded half away from zero
 QDateTime VarToDateTime(const QVariant& value); // null gives an invalid date-time
 bool VarToBool(const QVariant& value);          // EConvertError for null and other texts
 

@@ -35,6 +35,6 @@ struct DbFixture {
     QVariant scalar(const QString& sql) const { return db.scalar(sql); }
 };
 
-#define REQUIRE_DATABASE()                                                                                       \
-    if (!TestDatabase::available())                                                                              \
+#define REQUIRE_DATABASE()                                                                                   \
+    if (!TestDatabase::available())                                                                          \
     QSKIP("no test database (run through ./test)")

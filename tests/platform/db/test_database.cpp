@@ -72,7 +72,8 @@ private slots:
         QTest::addColumn<QByteArray>("connection");
         QTest::newRow("another session") << TDBHandle::Magic << QByteArray("Sessao2") << QByteArray("app");
         QTest::newRow("not a handle") << quint32(0xDEADBEEF) << QByteArray("Default") << QByteArray("app");
-        QTest::newRow("no such connection") << TDBHandle::Magic << QByteArray("Default") << QByteArray("nenhuma");
+        QTest::newRow("no such connection")
+            << TDBHandle::Magic << QByteArray("Default") << QByteArray("nenhuma");
     }
     void attachRefusesAForeignOrDeadHandle() {
         QFETCH(quint32, magic);
@@ -146,7 +147,9 @@ private slots:
     void afterConnectFailureKeepsTheConnection() {
         f->database.Detach();
         setSelfConnectParams(f->database);
-        f->database.AfterConnect = [](TDatabase*) { throw EDatabaseError("role \"morva_user\" does not exist"); };
+        f->database.AfterConnect = [](TDatabase*) {
+            throw EDatabaseError("role \"morva_user\" does not exist");
+        };
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, f->database.Open());
         QVERIFY(f->database.Connected());
     }

@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("round below half") << "###,###,##0.00" << 1.004999 << "1,00";
         QTest::newRow("thousands groups") << "###,###,##0" << 1234567.5 << "1.234.568";
         QTest::newRow("carry opens a group") << "###,###,##0" << 999.5 << "1.000";
-        QTest::newRow("more digits than the mask") << "###,###,##0.000" << 1234567890.123 << "1.234.567.890,123";
+        QTest::newRow("more digits than the mask")
+            << "###,###,##0.000" << 1234567890.123 << "1.234.567.890,123";
         QTest::newRow("money") << "###,###,##0.00" << 1500.0 << "1.500,00";
         QTest::newRow("no groups without comma") << "0.00" << 1234567.0 << "1234567,00";
         QTest::newRow("leading zeros") << "000" << 7.0 << "007";
@@ -46,10 +47,14 @@ private slots:
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("expected");
         QTest::newRow("short date") << ShortDateFormat << "05/03/2024";
-        QTest::newRow("date and time, mm after hh is minutes") << "dd/mm/yyyy hh:mm:ss" << "05/03/2024 14:07:09";
-        QTest::newRow("nn minutes") << "hh:nn" << "14:07";
-        QTest::newRow("unpadded") << "d/m/yy" << "5/3/24";
-        QTest::newRow("month name") << "d 'de' mmmm 'de' yyyy" << "5 de março de 2024";
+        QTest::newRow("date and time, mm after hh is minutes") << "dd/mm/yyyy hh:mm:ss"
+                                                               << "05/03/2024 14:07:09";
+        QTest::newRow("nn minutes") << "hh:nn"
+                                    << "14:07";
+        QTest::newRow("unpadded") << "d/m/yy"
+                                  << "5/3/24";
+        QTest::newRow("month name") << "d 'de' mmmm 'de' yyyy"
+                                    << "5 de março de 2024";
     }
     void formatDateTime() {
         QFETCH(QString, mask);
@@ -84,7 +89,8 @@ private slots:
         QCOMPARE(VarToStr(QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))), QStringLiteral("05/03/2024"));
         QCOMPARE(VarToStr(QVariant(QDateTime(QDate(2024, 3, 5), QTime(8, 1, 2)))),
                  QStringLiteral("05/03/2024 08:01:02"));
-        QCOMPARE(StrToDateTime(QStringLiteral("05/03/2024 08:01")), QDateTime(QDate(2024, 3, 5), QTime(8, 1)));
+        QCOMPARE(StrToDateTime(QStringLiteral("05/03/2024 08:01")),
+                 QDateTime(QDate(2024, 3, 5), QTime(8, 1)));
         QCOMPARE(VarToInt(QVariant(2.5)), 3);
         QCOMPARE(VarToInt(QVariant(-2.5)), -3);
         QVERIFY(VarToBool(QVariant(1)));

@@ -448,7 +448,8 @@ private slots:
         // The connection works on, and the statement runs again.
         q.ParamByName("ID").SetAsInteger(11);
         q.ExecSQL();
-        QCOMPARE(f->scalar("SELECT nome FROM public.produto WHERE id = 11").toString(), QStringLiteral("Novo"));
+        QCOMPARE(f->scalar("SELECT nome FROM public.produto WHERE id = 11").toString(),
+                 QStringLiteral("Novo"));
     }
 
     void openOfAStatementWithoutRowsIsAnError() {

@@ -19,24 +19,28 @@ private slots:
                                << "select * from t where a = ? and b = ?" << QStringList{"A", "b"}
                                << QStringList{"A", "b"};
         QTest::newRow("one name three times")
-            << "where a = :P or b = :P or c = :p" << "where a = ? or b = ? or c = ?"
-            << QStringList{"P", "P", "p"} << QStringList{"P"};
-        QTest::newRow("numeric name") << "select :1 from dual" << "select ? from dual" << QStringList{"1"}
-                                      << QStringList{"1"};
+            << "where a = :P or b = :P or c = :p"
+            << "where a = ? or b = ? or c = ?" << QStringList{"P", "P", "p"} << QStringList{"P"};
+        QTest::newRow("numeric name") << "select :1 from dual"
+                                      << "select ? from dual" << QStringList{"1"} << QStringList{"1"};
         QTest::newRow("literals and quoted names")
             << "select ':X', \"a:b\", 'it''s :Y' from t where c = :C"
             << "select ':X', \"a:b\", 'it''s :Y' from t where c = ?" << QStringList{"C"} << QStringList{"C"};
-        QTest::newRow("casts and assignment") << "begin x := :V::int; end;" << "begin x := ?::int; end;"
-                                              << QStringList{"V"} << QStringList{"V"};
+        QTest::newRow("casts and assignment")
+            << "begin x := :V::int; end;"
+            << "begin x := ?::int; end;" << QStringList{"V"} << QStringList{"V"};
         QTest::newRow("comments blanked for the driver")
             << "select /* :P it's? */ a -- :Q 'x'\nfrom t where z = :Z"
-            << "select /*  P it s  */ a --  Q  x \nfrom t where z = ?" << QStringList{"Z"} << QStringList{"Z"};
-        QTest::newRow("dollar quoting") << "select $$ :in $$, $f$ :x $f$, :OUT"
-                                        << "select $$ :in $$, $f$ :x $f$, ?" << QStringList{"OUT"}
-                                        << QStringList{"OUT"};
-        QTest::newRow("escaped literal") << "select E'a\\':no', :YES" << "select E'a\\':no', ?"
-                                         << QStringList{"YES"} << QStringList{"YES"};
-        QTest::newRow("lone colon") << "select a : b" << "select a : b" << QStringList{} << QStringList{};
+            << "select /*  P it s  */ a --  Q  x \nfrom t where z = ?" << QStringList{"Z"}
+            << QStringList{"Z"};
+        QTest::newRow("dollar quoting")
+            << "select $$ :in $$, $f$ :x $f$, :OUT"
+            << "select $$ :in $$, $f$ :x $f$, ?" << QStringList{"OUT"} << QStringList{"OUT"};
+        QTest::newRow("escaped literal")
+            << "select E'a\\':no', :YES"
+            << "select E'a\\':no', ?" << QStringList{"YES"} << QStringList{"YES"};
+        QTest::newRow("lone colon") << "select a : b"
+                                    << "select a : b" << QStringList{} << QStringList{};
     }
     void parseParams() {
         QFETCH(QString, text);
@@ -96,7 +100,8 @@ private slots:
         QCOMPARE(params.Values("server name"), QStringLiteral("h:1/db"));
         QCOMPARE(params.Values("PASSWORD"), QString());
         QCOMPARE(params.Values("MISSING"), QString());
-        QCOMPARE(params.Text(), QStringLiteral("SERVER NAME=h:1/db\r\nlanguage=3\r\nLANGUAGE=2\r\nPASSWORD=\r\n"));
+        QCOMPARE(params.Text(),
+                 QStringLiteral("SERVER NAME=h:1/db\r\nlanguage=3\r\nLANGUAGE=2\r\nPASSWORD=\r\n"));
         params.Delete(0);
         params.Add("X=1");
         QCOMPARE(changes, 3);
@@ -106,27 +111,40 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("postgres");
         QTest::addColumn<QString>("oracle");
-        QTest::newRow("server clock") << "clock" << "SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"Data\""
+        QTest::newRow("server clock") << "clock"
+                                      << "SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"Data\""
                                       << "SELECT SYSDATE \"Data\" FROM DUAL";
-        QTest::newRow("next value") << "nextval" << "SELECT nextval('morva_pcp.sq_ordem_transferencia') AS SEQUENCIAL"
+        QTest::newRow("next value") << "nextval"
+                                    << "SELECT nextval('morva_pcp.sq_ordem_transferencia') AS SEQUENCIAL"
                                     << "SELECT MORVA_PCP.SQ_ORDEM_TRANSFERENCIA.NEXTVAL SEQUENCIAL FROM DUAL";
-        QTest::newRow("packaged function, no arguments")
-            << "expr0" << "pkg_morva.get_empresa()" << "MORVA.PKG_MORVA.GET_EMPRESA";
-        QTest::newRow("unpackaged function") << "expr1" << "morva.permissao_empresa(:EMPRESA)"
+        QTest::newRow("packaged function, no arguments") << "expr0"
+                                                         << "pkg_morva.get_empresa()"
+                                                         << "MORVA.PKG_MORVA.GET_EMPRESA";
+        QTest::newRow("unpackaged function") << "expr1"
+                                             << "morva.permissao_empresa(:EMPRESA)"
                                              << "MORVA.PERMISSAO_EMPRESA(:EMPRESA)";
         QTest::newRow("packaged call statement")
             << "call2"
             << "SELECT pkg_ordem_transferencia.liberar_ordem_transferencia(:ID, :ESTACAO)"
             << "BEGIN\n  MORVA_PCP.PKG_ORDEM_TRANSFERENCIA.LIBERAR_ORDEM_TRANSFERENCIA(:ID, :ESTACAO);\nEND;";
-        QTest::newRow("unpackaged call statement") << "call0" << "SELECT morva.set_nls_parameters()"
+        QTest::newRow("unpackaged call statement") << "call0"
+                                                   << "SELECT morva.set_nls_parameters()"
                                                    << "BEGIN\n  MORVA.SET_NLS_PARAMETERS;\nEND;";
-        QTest::newRow("one-row from") << "from" << "" << " FROM DUAL";
+        QTest::newRow("one-row from") << "from"
+                                      << ""
+                                      << " FROM DUAL";
         QTest::newRow("table function") << "table"
                                         << "pkg_tabela_preco.ppl_tabela_preco(:A, :B)"
                                         << "TABLE(MORVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:A, :B))";
-        QTest::newRow("role") << "role" << "SET ROLE morva_user" << "SET ROLE MORVA_USER IDENTIFIED BY ABC123";
-        QTest::newRow("lower-case column") << "column:nome" << "NOME" << "nome";
-        QTest::newRow("quoted mixed-case column") << "column:Data" << "Data" << "Data";
+        QTest::newRow("role") << "role"
+                              << "SET ROLE morva_user"
+                              << "SET ROLE MORVA_USER IDENTIFIED BY ABC123";
+        QTest::newRow("lower-case column") << "column:nome"
+                                           << "NOME"
+                                           << "nome";
+        QTest::newRow("quoted mixed-case column") << "column:Data"
+                                                  << "Data"
+                                                  << "Data";
     }
     void dialects() {
         QFETCH(QString, what);
@@ -144,8 +162,9 @@ private slots:
             if (what == "expr1")
                 return d.RoutineExpression("MORVA.PERMISSAO_EMPRESA", {":EMPRESA"});
             if (what == "call2")
-                return d.RoutineCallStatement("MORVA_PCP.PKG_ORDEM_TRANSFERENCIA.LIBERAR_ORDEM_TRANSFERENCIA",
-                                              {":ID", ":ESTACAO"})
+                return d
+                    .RoutineCallStatement("MORVA_PCP.PKG_ORDEM_TRANSFERENCIA.LIBERAR_ORDEM_TRANSFERENCIA",
+                                          {":ID", ":ESTACAO"})
                     .join('\n');
             if (what == "call0")
                 return d.RoutineCallStatement("MORVA.SET_NLS_PARAMETERS").join('\n');

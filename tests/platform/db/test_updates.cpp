@@ -167,7 +167,8 @@ private slots:
         memory.DeleteSQL().Add("/* inserido para permitir excluir */");
         TQuery criteria(nullptr, "Q_Criterio_Filtro2");
         criteria.SetDatabaseName("Data_Base");
-        criteria.SQL().Add("SELECT CAST(' ' AS varchar(2)) CONECTOR, CAST(' ' AS varchar(30)) CAMPO WHERE 1 = 0");
+        criteria.SQL().Add(
+            "SELECT CAST(' ' AS varchar(2)) CONECTOR, CAST(' ' AS varchar(30)) CAMPO WHERE 1 = 0");
         criteria.CachedUpdates = true;
         criteria.UpdateObject = &memory;
         criteria.Open();
