@@ -96,6 +96,8 @@ public:
     // Posts a pending change (when a field was written) or cancels it.
     void CheckBrowseMode();
     bool Modified() const { return m_modified; }
+    // Changes are kept in the cache (CachedUpdates), or written at each post and delete through
+    // the update object; a dataset with neither is read-only.
     bool CanModify() const;
 
     // --- cached updates

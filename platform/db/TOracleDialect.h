@@ -14,4 +14,5 @@ public:
     QString TableFunctionSource(const QString& routine, const QStringList& args) const override;
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override { return reported; }
+    QString EngineColumnName(const QString& moduleName) const override { return moduleName; }
 };

@@ -53,3 +53,7 @@ QString TPostgresDialect::ColumnName(const QString& reported) const {
     // Unquoted aliases come back folded to lower case; the module knows them in upper case.
     return reported == reported.toLower() ? reported.toUpper() : reported;
 }
+
+QString TPostgresDialect::EngineColumnName(const QString& moduleName) const {
+    return moduleName == moduleName.toUpper() ? moduleName.toLower() : moduleName;
+}

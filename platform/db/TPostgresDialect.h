@@ -15,6 +15,7 @@ public:
     QString TableFunctionSource(const QString& routine, const QStringList& args) const override;
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override;
+    QString EngineColumnName(const QString& moduleName) const override;
 
     // "MORVA.PKG_MORVA.GET_EMPRESA" -> "pkg_morva.get_empresa"; "MORVA.X" -> "morva.x".
     static QString RoutineName(const QString& routine);

@@ -29,6 +29,8 @@ public:
     virtual QString EnableRoleStatement(const QString& role, const QString& password) const = 0;
     // The name a result column is known by in the module, from the name the engine reports.
     virtual QString ColumnName(const QString& reported) const = 0;
+    // The reverse: the name to quote in a statement for a column the module knows by that name.
+    virtual QString EngineColumnName(const QString& moduleName) const = 0;
 
     // Throws EDatabaseError when the text is not a dotted list of plain identifiers, so that a
     // name can never change a statement.

@@ -174,6 +174,8 @@ private slots:
                 return d.TableFunctionSource("MORVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO", {":A", ":B"});
             if (what == "role")
                 return d.EnableRoleStatement("MORVA_USER", "ABC123");
+            if (what.startsWith("engine:"))
+                return d.EngineColumnName(what.section(':', 1));
             return d.ColumnName(what.section(':', 1));
         };
         QCOMPARE(text(pg), postgres);
