@@ -29,13 +29,6 @@ template <class T> void liberaGlobal(T*& reference) {
     delete objeto;
 }
 
-// Clocks more than three hours apart (exactly three is still accepted).
-bool relogiosDivergem(const QDateTime& servidor, const QDateTime& local) {
-    constexpr qint64 TresHoras = 3 * 60 * 60 * 1000;
-    const qint64 diferenca = servidor.msecsTo(local);
-    return diferenca > TresHoras || diferenca < -TresHoras;
-}
-
 } // namespace
 
 namespace Modulo {
@@ -47,6 +40,12 @@ void Carregar() {
     criaGlobal(F_PesquisaGlobal5Report);
     criaGlobal(F_Erro);
     DataModule_Library = new TDataModule_Library(Application());
+}
+
+bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& local) {
+    constexpr qint64 TresHoras = 3 * 60 * 60 * 1000;
+    const qint64 diferenca = servidor.msecsTo(local);
+    return diferenca > TresHoras || diferenca < -TresHoras;
 }
 
 void Descarregar() { TApplication::Finalize(); }
@@ -87,7 +86,7 @@ void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
     } libera{form};
     const QDateTime servidor = DataHoraServidor();
     const QDateTime local = RelogioLocal();
-    if (relogiosDivergem(servidor, local)) {
+    if (RelogiosDivergem(servidor, local)) {
         Dialogs::Warning("Data/hora do servidor é muito diferente do computador local.");
         return;
     }

@@ -3,6 +3,8 @@
 // The library's C exports call these.
 #pragma once
 
+#include <QDateTime>
+
 namespace Modulo {
 
 // Load: the global lookup dialogs, the error form and the shared data module, hidden, with no
@@ -14,5 +16,9 @@ void Descarregar();
 void DBSync(int, void* Handle, int);
 void Ex_F_OrdemTransferencia(int, unsigned char Modal);
 void LibExit();
+
+// Whether the server's and the workstation's clocks are more than three hours apart (exactly
+// three hours is still accepted).
+bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& local);
 
 } // namespace Modulo

@@ -1,0 +1,242 @@
+// The module's life in one process: load, the hand-over of the host's connection and language,
+// the exception hook, the clock check before the modal list, and the release at LibExit.
+#include "TestDatabase.h"
+#include "data/U_Datamodule_Library.h"
+#include "data/U_Funcoes.h"
+#include "framework/U_Erro.h"
+#include "module/U_Transferencia.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDBHandle.h"
+#include "platform/db/TDatabase.h"
+#include "platform/lang/TsiLangDispatcher.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TSpeedButton.h"
+#include "transfer/U_OrdemTransferencia.h"
+
+#include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using Linhas = QList<QVariantList>; // name, c_value, n_value
+
+class TestModuleSession : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+    QByteArray conexao;
+    TDBHandle handle;
+
+    // Rows the host writes on its own connection before DBSync.
+    void escreve(const Linhas& linhas) {
+        QSqlQuery q(db->app());
+        for (const QVariantList& l : linhas) {
+            q.prepare("INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)");
+            q.addBindValue(l[0]);
+            q.addBindValue(l[1]);
+            q.addBindValue(l[2]);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+    }
+    int linhasDaSessao() {
+        QSqlQuery q(db->app());
+        q.exec("SELECT count(*) FROM morva.morva_session");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    TDatabase* database1() { return DataModule_Library->Database1; }
+    int idioma() { return DataModule_Library->siLangDispatcher_Main->ActiveLanguage(); }
+
+private slots:
+    void init() {
+        if (!TestDatabase::available())
+            QSKIP("no test database (run through ./test)");
+        db = std::make_unique<TestDatabase>();
+        qputenv("MORVA_DB_NAME", db->name().toUtf8());
+        conexao = db->connectionName().toUtf8();
+        handle = TDBHandle{TDBHandle::Magic, "Default", conexao.constData()};
+        Modulo::Carregar();
+    }
+    void cleanup() {
+        if (DataModule_Library)
+            Modulo::LibExit();
+        RelogioLocal = [] { return QDateTime::currentDateTime(); };
+        db.reset();
+    }
+
+    void carregaSemBanco() {
+        QVERIFY(F_Erro && F_Erro->isHidden());
+        QVERIFY(DataModule_Library);
+        QVERIFY(!database1()->Connected());
+        QCOMPARE(idioma(), 1);
+        QVERIFY(!Application()->HasOnException());
+        QVERIFY(Application()->MainForm() == nullptr);
+    }
+
+    void entrega_data() {
+        QTest::addColumn<Linhas>("linhas");
+        QTest::addColumn<QStringList>("parametros");
+        QTest::addColumn<int>("lingua");
+        QTest::addColumn<int>("restam"); // rows left in the session table
+        const QVariant nulo = QVariant(QMetaType::fromType<QString>());
+        QTest::newRow("sem linhas") << Linhas{} << QStringList{} << 1 << 0;
+        QTest::newRow("ordem de n_value")
+            << Linhas{{"*BDE*C", "3", 3}, {"*BDE*A", "1", 1}, {"*BDE*B", "2", 2}} << QStringList{"A=1", "B=2", "C=3"}
+            << 1 << 0;
+        QTest::newRow("duas línguas") << Linhas{{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}}
+                                      << QStringList{"LANGUAGE=3", "LANGUAGE=2"} << 3 << 0;
+        QTest::newRow("espanhol") << Linhas{{"*BDE*LANGUAGE", "2", 1}} << QStringList{"LANGUAGE=2"} << 2 << 0;
+        QTest::newRow("não é número") << Linhas{{"*BDE*LANGUAGE", "x", 1}} << QStringList{"LANGUAGE=x"} << 1 << 0;
+        QTest::newRow("vazio") << Linhas{{"*BDE*LANGUAGE", "", 1}} << QStringList{"LANGUAGE="} << 1 << 0;
+        QTest::newRow("prefixo repetido") << Linhas{{"*BDE*A*BDE*B", "v", 1}} << QStringList{"AB=v"} << 1 << 0;
+        QTest::newRow("valor nulo") << Linhas{{"*BDE*USER NAME", nulo, 1}} << QStringList{"USER NAME="} << 1 << 0;
+        QTest::newRow("quebra de linha")
+            << Linhas{{"*BDE*X", "a\r\nb", 1}, {"*BDE*LANGUAGE", "3", 2}} << QStringList{"X=a", "b", "LANGUAGE=3"}
+            << 3 << 0;
+        QTest::newRow("prefixo minúsculo")
+            << Linhas{{"*bde*LANGUAGE", "3", 1}, {"*BDE*Y", "1", 2}} << QStringList{"Y=1"} << 1 << 1;
+    }
+    void entrega() {
+        QFETCH(Linhas, linhas);
+        QFETCH(QStringList, parametros);
+        QFETCH(int, lingua);
+        QFETCH(int, restam);
+        escreve(linhas);
+        Modulo::DBSync(0, &handle, 0);
+        QCOMPARE(database1()->Params().Lines(), parametros);
+        QCOMPARE(idioma(), lingua);
+        QCOMPARE(linhasDaSessao(), restam);
+        QVERIFY(database1()->Attached());
+        QVERIFY(Application()->HasOnException());
+    }
+
+    // A second hand-over without fresh rows empties the list and falls back to Portuguese; the
+    // attachment works all the same and nothing of the after-connect steps ever runs.
+    void segundaEntregaSemLinhas() {
+        escreve({{"*BDE*LANGUAGE", "3", 1}, {"*BDE*DEFAULT COMPANY", "7", 2}});
+        Modulo::DBSync(0, &handle, 0);
+        QCOMPARE(idioma(), 3);
+        Modulo::DBSync(0, &handle, 0);
+        QVERIFY(database1()->Params().Lines().isEmpty());
+        QCOMPARE(idioma(), 1);
+        QCOMPARE(EmpresaAtual().toInt(), 0); // the host set none and DEFAULT COMPANY was not applied
+        QVERIFY(db->app().isOpen());
+    }
+
+    void handleDeOutraSessaoRecusado() {
+        TDBHandle outra{TDBHandle::Magic, "Outra", conexao.constData()};
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, Modulo::DBSync(0, &outra, 0));
+        QVERIFY(db->app().isOpen());
+    }
+
+    void erroAntesDoDBSyncVaiParaExibicaoPadrao() {
+        ScriptedDialogs caixas;
+        TSpeedButton botao;
+        botao.OnClick = [](QObject*) { throw EDatabaseError("falhou antes"); };
+        botao.Click();
+        QCOMPARE(caixas.Texts(), QStringList{"falhou antes"});
+    }
+
+    // After DBSync an error of a handler is shown by the error form with the server's translation;
+    // a silent abort shows nothing.
+    void erroDepoisDoDBSyncVaiParaFormDeErro() {
+        Modulo::DBSync(0, &handle, 0);
+        ScriptedDialogs caixas;
+        TSpeedButton botao;
+        int mostrado = 0;
+        QString memo;
+        botao.OnClick = [](QObject*) { throw EDatabaseError("ERROR:  registro bloqueado"); };
+        QTimer::singleShot(0, [&] {
+            if (F_Erro->isVisible()) {
+                ++mostrado;
+                memo = F_Erro->Memo1->toPlainText();
+                F_Erro->SpeedButton1->Click();
+            }
+        });
+        botao.Click();
+        QCOMPARE(mostrado, 1);
+        QVERIFY(memo.contains("bloqueado"));
+        QVERIFY(!memo.contains("ERROR:"));
+        QCOMPARE(F_Erro->sMensagemTecnica, QString("ERROR:  registro bloqueado"));
+
+        botao.OnClick = [](QObject*) { Abort(); };
+        botao.Click();
+        QVERIFY(F_Erro->isHidden());
+        QCOMPARE(caixas.Count(), 0);
+    }
+
+    void libExitSoltaOGancho() {
+        Modulo::DBSync(0, &handle, 0);
+        Modulo::LibExit();
+        QVERIFY(!F_Erro && !DataModule_Library);
+        QVERIFY(!Application()->HasOnException());
+        ScriptedDialogs caixas;
+        TSpeedButton botao;
+        botao.OnClick = [](QObject*) { throw Exception("depois do LibExit"); };
+        botao.Click();
+        QCOMPARE(caixas.Texts(), QStringList{"depois do LibExit"});
+    }
+
+    void relogios_data() {
+        QTest::addColumn<qint64>("segundos"); // local minus server
+        QTest::addColumn<bool>("divergem");
+        QTest::newRow("iguais") << qint64(0) << false;
+        QTest::newRow("três horas à frente") << qint64(3 * 3600) << false;
+        QTest::newRow("três horas atrás") << qint64(-3 * 3600) << false;
+        QTest::newRow("um segundo a mais à frente") << qint64(3 * 3600 + 1) << true;
+        QTest::newRow("um segundo a mais atrás") << qint64(-3 * 3600 - 1) << true;
+    }
+    void relogios() {
+        QFETCH(qint64, segundos);
+        QFETCH(bool, divergem);
+        const QDateTime servidor(QDate(2026, 12, 15), QTime(10, 0));
+        QCOMPARE(Modulo::RelogiosDivergem(servidor, servidor.addSecs(segundos)), divergem);
+    }
+
+    // Modal: the clocks are compared first; too far apart, a warning and no window.
+    void modalComRelogioDistante() {
+        Modulo::DBSync(0, &handle, 0);
+        RelogioLocal = [] { return QDateTime::currentDateTime().addSecs(5 * 3600); };
+        ScriptedDialogs caixas;
+        Modulo::Ex_F_OrdemTransferencia(0, 1);
+        QCOMPARE(caixas.Texts(), QStringList{"Data/hora do servidor é muito diferente do computador local."});
+        QCOMPARE(caixas.Boxes().first().kind, Dialogs::Kind::Warning);
+        QVERIFY(!F_OrdemTransferencia);
+    }
+
+    // Without DBSync the module connects by itself and the modal list opens; it is released when
+    // the user closes it.
+    void modalSemDBSyncAbreERelease() {
+        ScriptedDialogs caixas;
+        bool visivel = false;
+        QPointer<QWidget> form;
+        QTimer::singleShot(0, [&] {
+            form = F_OrdemTransferencia;
+            visivel = F_OrdemTransferencia && F_OrdemTransferencia->isVisible();
+            if (F_OrdemTransferencia)
+                F_OrdemTransferencia->Close();
+        });
+        Modulo::Ex_F_OrdemTransferencia(0, 1);
+        QVERIFY(visivel);
+        QVERIFY(database1()->Connected() && !database1()->Attached());
+        QCOMPARE(caixas.Count(), 0);
+        QVERIFY(!F_OrdemTransferencia);
+        QVERIFY(form.isNull());
+    }
+
+    void naoModalNaoConfereRelogio() {
+        Modulo::DBSync(0, &handle, 0);
+        RelogioLocal = [] { return QDateTime::currentDateTime().addDays(-2); };
+        ScriptedDialogs caixas;
+        Modulo::Ex_F_OrdemTransferencia(0, 0);
+        QVERIFY(F_OrdemTransferencia && F_OrdemTransferencia->isVisible());
+        QCOMPARE(caixas.Count(), 0);
+        QCOMPARE(Application()->MainForm(), static_cast<QWidget*>(F_OrdemTransferencia));
+        F_OrdemTransferencia->Free();
+        QVERIFY(!F_OrdemTransferencia); // the reference names the form only while it exists
+    }
+};
+
+QTEST_MAIN(TestModuleSession)
+#include "test_module_session.moc"
