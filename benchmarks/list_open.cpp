@@ -1,0 +1,165 @@
+// Opening the transfer order list: the module's dataset against the same statement read raw on the
+// same connection, for one company's 30-day window of orders with a small and then a large history
+// of other orders before it. Run through ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW].
+#include "TestDatabase.h"
+#include "platform/db/TDBHandle.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "transfer/U_OrdemTransferenciaSQL.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Empresa = 5; // the demo group's company without orders of its own
+const QDate JanelaInicio(2025, 1, 1);
+const QDate JanelaFim(2025, 1, 30);
+constexpr int Rodadas = 15;
+
+void Gera(int pedidos, const QString& de, const QString& ate, const QString& empresa = {}) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGHOST", TestDatabase::env("MORVA_DB_HOST"));
+    env.insert("PGPORT", TestDatabase::env("MORVA_DB_PORT", "5432"));
+    env.insert("PGUSER", TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{TestDatabase::env("MORVA_DB_NAME"), QString::number(pedidos), "5", de, ate};
+    if (!empresa.isEmpty())
+        args << empresa;
+    p.start(QStringLiteral(HOSTDB_DIR "/volume.sh"), args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("volume generation failed");
+    std::printf("generated %d orders in %.1f s\n", pedidos, t.elapsed() / 1000.0);
+    std::fflush(stdout);
+}
+
+double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Medida {
+    double modulo; // ms
+    double bruto;  // ms
+};
+
+// Opens the list through the module and runs its statement raw, alternately, and returns the
+// median time of each.
+Medida Mede(TDatabase& database, QSqlDatabase conexao, int esperadas) {
+    TQuery lista(nullptr, "MainTable");
+    lista.SetDatabaseName("Data_Base");
+    lista.SQL().Assign(OrdemTransferenciaSQL::Lista(database.Dialect()));
+    lista.ParamByName("CODIGO_EMPRESA").SetAsFloat(Empresa);
+    lista.ParamByName("PERIODO").SetAsInteger(1);
+    lista.ParamByName("DATA_INICIAL").SetAsDate(JanelaInicio);
+    lista.ParamByName("DATA_FINAL").SetAsDate(JanelaFim);
+    for (const char* flag : {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO", "EM_TRANSITO", "FECHADO",
+                             "CANCELADO", "RECEPCIONADO"})
+        lista.ParamByName(flag).SetAsInteger(1);
+
+    const TParsedSql parsed = ParseSqlParams(lista.SQL().Text());
+    QSqlQuery bruta(conexao);
+    bruta.setForwardOnly(true);
+    bruta.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!bruta.prepare(parsed.sql))
+        throw std::runtime_error(bruta.lastError().text().toStdString());
+    for (int i = 0; i < parsed.occurrences.size(); ++i)
+        bruta.bindValue(i, lista.ParamByName(parsed.occurrences[i]).BoundValue());
+
+    const auto abreModulo = [&] {
+        lista.Close();
+        lista.Open();
+        return lista.RecordCount();
+    };
+    const auto abreBruto = [&] {
+        if (!bruta.exec())
+            throw std::runtime_error(bruta.lastError().text().toStdString());
+        int linhas = 0;
+        const int colunas = bruta.record().count();
+        qint64 lidos = 0;
+        while (bruta.next()) {
+            for (int c = 0; c < colunas; ++c)
+                lidos += bruta.value(c).isValid();
+            ++linhas;
+        }
+        bruta.finish();
+        if (lidos != qint64(linhas) * colunas)
+            throw std::runtime_error("a value was not read");
+        return linhas;
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        if (abreModulo() != esperadas || abreBruto() != esperadas)
+            throw std::runtime_error("the list does not hold the window's orders");
+    }
+    std::vector<double> modulo, bruto;
+    QElapsedTimer t;
+    for (int i = 0; i < Rodadas; ++i) {
+        t.start();
+        abreModulo();
+        modulo.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        abreBruto();
+        bruto.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return {Mediana(modulo), Mediana(bruto)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int historicoPequeno = args.size() > 1 ? args[1].toInt() : 20000;
+    const int historicoGrande = args.size() > 2 ? args[2].toInt() : 1000000;
+    const int janela = args.size() > 3 ? args[3].toInt() : 2000;
+    if (historicoPequeno <= 0 || historicoGrande < historicoPequeno || janela <= 0) {
+        std::fprintf(stderr, "usage: list_open [SMALL_HISTORY LARGE_HISTORY WINDOW]\n");
+        return 2;
+    }
+    try {
+        QSqlDatabase conexao = QSqlDatabase::addDatabase("QPSQL", "bench");
+        conexao.setHostName(TestDatabase::env("MORVA_DB_HOST"));
+        conexao.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
+        conexao.setDatabaseName(TestDatabase::env("MORVA_DB_NAME"));
+        conexao.setUserName(TestDatabase::env("MORVA_DB_USER", "morva_app"));
+        if (!conexao.open())
+            throw std::runtime_error(conexao.lastError().text().toStdString());
+        const TDBHandle handle{TDBHandle::Magic, "Default", "bench"};
+        TDatabase database(nullptr, "Database1");
+        database.SetDatabaseName("Data_Base");
+        database.AttachHandle(&handle);
+
+        // History first, then the window, so that the window's orders sit among the history's.
+        Gera(historicoPequeno, "2015-01-01", "2024-12-31");
+        Gera(janela, JanelaInicio.toString(Qt::ISODate), JanelaFim.toString(Qt::ISODate),
+             QString::number(Empresa));
+        const Medida pequeno = Mede(database, conexao, janela);
+        std::printf("history=%d window=%d module_ms=%.2f raw_ms=%.2f\n", historicoPequeno, janela,
+                    pequeno.modulo, pequeno.bruto);
+        std::fflush(stdout);
+
+        Gera(historicoGrande - historicoPequeno, "2015-01-01", "2024-12-31");
+        const Medida grande = Mede(database, conexao, janela);
+        std::printf("history=%d window=%d module_ms=%.2f raw_ms=%.2f\n", historicoGrande, janela,
+                    grande.modulo, grande.bruto);
+
+        const double ratio = std::max(pequeno.modulo / pequeno.bruto, grande.modulo / grande.bruto);
+        std::printf("list_open ratio_raw=%.2f growth=%.2f\n", ratio, grande.modulo / pequeno.modulo);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "list_open: %s\n", e.what());
+        return 1;
+    }
+}

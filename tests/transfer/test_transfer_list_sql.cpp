@@ -1,0 +1,467 @@
+// The transfer order statements on the real server: the list's filters, totals and texts, the
+// company list, the header's write statements, the parameter look-ups and the cancellation call.
+#include "TransferDb.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "transfer/U_OrdemTransferenciaSQL.h"
+
+#include <memory>
+
+namespace {
+
+const QDate D(2030, 3, 10);
+const QString Todas = QStringLiteral("PLETFCR");
+
+struct Row {
+    int id;
+    QString descricao;
+};
+
+} // namespace
+
+class TestTransferListSql : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TransferDbConnection> f;
+    QString fixtureOf;
+
+    // The list opened with a company, a period (null dates: no period) and the situations whose
+    // letters are given, in the order of the seven check boxes' parameters.
+    std::unique_ptr<TQuery> lista(int company, const QDate& from = {}, const QDate& to = {},
+                                  const QString& situations = Todas) {
+        auto q = std::make_unique<TQuery>(nullptr, "MainTable");
+        q->SetDatabaseName("Data_Base");
+        q->SQL().Assign(OrdemTransferenciaSQL::Lista(f->database.Dialect()));
+        q->ParamByName("CODIGO_EMPRESA").SetAsFloat(company);
+        q->ParamByName("PERIODO").SetAsInteger(from.isValid() ? 1 : 0);
+        q->ParamByName("DATA_INICIAL").SetAsDate(from);
+        q->ParamByName("DATA_FINAL").SetAsDate(to);
+        const QList<QPair<QString, QChar>> flags{
+            {"PENDENTE", 'P'}, {"LIBERADO_EXPEDICAO", 'L'}, {"EXPEDIDO", 'E'},    {"EM_TRANSITO", 'T'},
+            {"FECHADO", 'F'},  {"CANCELADO", 'C'},          {"RECEPCIONADO", 'R'}};
+        for (const auto& [param, letter] : flags)
+            q->ParamByName(param).SetAsInteger(situations.contains(letter) ? 1 : 0);
+        q->Open();
+        return q;
+    }
+
+    static QList<int> ids(TQuery& q) {
+        QList<int> result;
+        for (q.First(); !q.Eof(); q.Next())
+            result << q.FieldByName("ID_ORDEM_TRANSFERENCIA")->AsInteger();
+        return result;
+    }
+
+    // The first row of one order in a list of every situation and period of its origin.
+    std::unique_ptr<TQuery> ordem(int id) {
+        const int origin = f->db
+                               .scalar(QString("SELECT codigo_empresa FROM morva_pcp.ordem_transferencia "
+                                               "WHERE id_ordem_transferencia = %1")
+                                           .arg(id))
+                               .toInt();
+        auto q = lista(origin);
+        if (!q->Locate("ID_ORDEM_TRANSFERENCIA", id))
+            return nullptr;
+        return q;
+    }
+
+    // Orders between companies 1 to 5 in every situation; 4 and 5 are not permitted to the login.
+    void filterFixture() {
+        f->forbid({4, 5});
+        f->addOrder(101, 1, 2, D, "P");
+        f->addOrder(102, 2, 1, D.addDays(-5), "L");
+        f->addOrder(103, 1, 3, D.addDays(-40), "E");
+        f->addOrder(104, 3, 2, D, "T");
+        f->addOrder(105, 4, 5, D, "F");
+        f->addOrder(106, 1, 4, D, "R");
+        f->addOrder(107, 4, 1, D, "C");
+        f->addOrder(108, 1, 2, D, "D");
+        f->addOrder(109, 5, 4, D, "P");
+        f->addOrder(110, 1, 2, D.addDays(-30), "F");
+    }
+
+private slots:
+    void init() {
+        REQUIRE_DATABASE();
+        // One fresh database per test function, shared by the rows of its table.
+        if (f && fixtureOf == QTest::currentTestFunction())
+            return;
+        f.reset();
+        f = std::make_unique<TransferDbConnection>();
+        fixtureOf = QTest::currentTestFunction();
+        f->clearOrders();
+        f->addProducts();
+        if (fixtureOf == "filters")
+            filterFixture();
+    }
+    void cleanupTestCase() { f.reset(); }
+
+    void filters_data() {
+        QTest::addColumn<int>("company");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("situations");
+        QTest::addColumn<QList<int>>("expected");
+
+        const QDate none;
+        QTest::newRow("origin or destination")
+            << 1 << none << none << Todas << QList<int>{101, 102, 103, 106, 107, 110};
+        QTest::newRow("another company") << 2 << none << none << Todas << QList<int>{101, 102, 104, 110};
+        QTest::newRow("0: every permitted company")
+            << 0 << none << none << Todas << QList<int>{101, 102, 103, 104, 106, 107, 110};
+        QTest::newRow("a company named is listed without permission")
+            << 4 << none << none << Todas << QList<int>{105, 106, 107, 109};
+        QTest::newRow("last 30 days")
+            << 1 << D.addDays(-30) << D << Todas << QList<int>{101, 102, 106, 107, 110};
+        QTest::newRow("one day") << 1 << D.addDays(-5) << D.addDays(-5) << Todas << QList<int>{102};
+        QTest::newRow("both ends included")
+            << 1 << D.addDays(-40) << D.addDays(-30) << Todas << QList<int>{103, 110};
+        QTest::newRow("no situation") << 0 << none << none << "" << QList<int>{};
+        QTest::newRow("pending") << 0 << none << none << "P" << QList<int>{101};
+        QTest::newRow("released") << 0 << none << none << "L" << QList<int>{102};
+        QTest::newRow("shipped") << 0 << none << none << "E" << QList<int>{103};
+        QTest::newRow("in transit") << 0 << none << none << "T" << QList<int>{104};
+        QTest::newRow("closed") << 0 << none << none << "F" << QList<int>{110};
+        QTest::newRow("cancelled") << 0 << none << none << "C" << QList<int>{107};
+        QTest::newRow("received") << 0 << none << none << "R" << QList<int>{106};
+        QTest::newRow("two situations") << 1 << none << none << "PC" << QList<int>{101, 107};
+    }
+    void filters() {
+        QFETCH(int, company);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, situations);
+        QFETCH(QList<int>, expected);
+        auto q = lista(company, from, to, situations);
+        QCOMPARE(ids(*q), expected);
+    }
+
+    void situationNeverListedIsPendingNorAnyOther() {
+        f->addOrder(1, 1, 2, D, "D");
+        f->addOrder(2, 1, 2, D, "P");
+        QCOMPARE(ids(*lista(0)), QList<int>{2});
+        QCOMPARE(ids(*lista(1, D, D)), QList<int>{2});
+    }
+
+    void descriptions_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("P") << "P"
+                           << "Pendente";
+        QTest::newRow("L") << "L"
+                           << "Liberado Expedição";
+        QTest::newRow("E") << "E"
+                           << "Expedido";
+        QTest::newRow("T") << "T"
+                           << "Em Trânsito";
+        QTest::newRow("F") << "F"
+                           << "Fechado";
+        QTest::newRow("C") << "C"
+                           << "Cancelado";
+        QTest::newRow("R") << "R"
+                           << "Recepcionado";
+    }
+    void descriptions() {
+        QFETCH(QString, situation);
+        QFETCH(QString, description);
+        f->clearOrders();
+        f->addOrder(1, 1, 2, D, situation);
+        auto q = lista(1);
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(q->FieldByName("SITUACAO")->AsString(), situation);
+        QCOMPARE(q->FieldByName("DESCRICAO_SITUACAO")->AsString(), description);
+    }
+
+    void orderWithTwoInvoicesIsListedTwice() {
+        f->addOrder(1, 1, 2, D, "E");
+        f->addOrder(2, 1, 2, D, "L");
+        f->addOrder(3, 1, 2, D, "P");
+        f->addInvoices(1, 9001, {5551, 5552});
+        f->addInvoices(2, 9002, {});
+        f->addItem(1, 1, 901, "U", 10, 3);
+        auto q = lista(1);
+        QCOMPARE(ids(*q), (QList<int>{1, 1, 2, 3}));
+        QList<int> notas;
+        for (q->First(); !q->Eof(); q->Next()) {
+            if (q->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsInteger() == 1) {
+                notas << q->FieldByName("NOTA_SAIDA")->AsInteger();
+                QCOMPARE(q->FieldByName("QTDE_CAIXAS")->AsFloat(), 10.0);
+            } else {
+                QVERIFY(q->FieldByName("NOTA_SAIDA")->IsNull());
+            }
+        }
+        std::sort(notas.begin(), notas.end());
+        QCOMPARE(notas, (QList<int>{5551, 5552}));
+    }
+
+    void totals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QVariant>("boxesShipped");
+        QTest::addColumn<QVariant>("weightShipped");
+        QTest::addColumn<double>("boxes");
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<double>("value");
+
+        const QVariant none;
+        QTest::newRow("units ordered") << "U" << 901 << 10.0 << 3.0 << none << none << 10.0 << 25.0 << 30.0;
+        QTest::newRow("units, both shipped figures 0")
+            << "U" << 901 << 10.0 << 3.0 << QVariant(0) << QVariant(0) << 10.0 << 25.0 << 30.0;
+        QTest::newRow("kilograms ordered: 9.88 boxes round to 9.9, truncated to 9")
+            << "P" << 901 << 24.7 << 2.0 << none << none << 9.0 << 24.7 << 49.4;
+        QTest::newRow("kilograms ordered: 9.96 boxes round to 10")
+            << "P" << 901 << 24.9 << 1.0 << none << none << 10.0 << 24.9 << 24.9;
+        QTest::newRow("kilograms, net weight 0 counts as 1")
+            << "P" << 902 << 7.5 << 2.0 << none << none << 7.0 << 7.5 << 15.0;
+        QTest::newRow("units, net weight 0 counts as 1")
+            << "U" << 902 << 4.0 << 5.0 << none << none << 4.0 << 4.0 << 20.0;
+        QTest::newRow("units, no net weight counts as 1")
+            << "U" << 903 << 4.0 << 5.0 << none << none << 4.0 << 4.0 << 20.0;
+        QTest::newRow("units, weight rounded to 3 decimals")
+            << "U" << 904 << 2.5 << 2.0 << none << none << 2.5 << 3.333 << 5.0;
+        QTest::newRow("units shipped")
+            << "U" << 901 << 10.0 << 3.0 << QVariant(8) << QVariant(19.5) << 8.0 << 19.5 << 24.0;
+        QTest::newRow("kilograms shipped")
+            << "P" << 901 << 100.0 << 2.0 << QVariant(40) << QVariant(98.765) << 40.0 << 98.765 << 197.53;
+        QTest::newRow("units: boxes shipped, no weight yet")
+            << "U" << 901 << 10.0 << 3.0 << QVariant(6) << QVariant(0) << 6.0 << 25.0 << 18.0;
+        QTest::newRow("kilograms: weight shipped, no boxes")
+            << "P" << 901 << 50.0 << 2.0 << QVariant(0) << QVariant(48.2) << 20.0 << 48.2 << 100.0;
+        QTest::newRow("value keeps the price's decimals")
+            << "U" << 901 << 3.0 << 1.2345 << none << none << 3.0 << 7.5 << 3.7035;
+    }
+    void totals() {
+        QFETCH(QString, kind);
+        QFETCH(int, product);
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(QVariant, boxesShipped);
+        QFETCH(QVariant, weightShipped);
+        QFETCH(double, boxes);
+        QFETCH(double, weight);
+        QFETCH(double, value);
+        f->clearOrders();
+        f->addOrder(1, 1, 2, D, "E");
+        f->addItem(1, 1, product, kind, quantity, price, boxesShipped, weightShipped);
+        auto q = ordem(1);
+        QVERIFY(q);
+        QCOMPARE(q->FieldByName("QTDE_CAIXAS")->AsFloat(), boxes);
+        QCOMPARE(q->FieldByName("PESO")->AsFloat(), weight);
+        QCOMPARE(q->FieldByName("VALOR_TOTAL")->AsFloat(), value);
+    }
+
+    void totalsSumItemsAndAnOrderWithoutItemsHasValue0() {
+        f->addOrder(1, 1, 2, D, "P");
+        f->addOrder(2, 1, 2, D, "P");
+        f->addItem(1, 1, 901, "U", 10, 3);
+        f->addItem(2, 1, 902, "P", 7.5, 2);
+        f->addItem(3, 1, 904, "U", 1, 1, 2, 4.5);
+        auto q = ordem(1);
+        QCOMPARE(q->FieldByName("QTDE_CAIXAS")->AsFloat(), 10.0 + 7 + 2);
+        QCOMPARE(q->FieldByName("PESO")->AsFloat(), 25.0 + 7.5 + 4.5);
+        QCOMPARE(q->FieldByName("VALOR_TOTAL")->AsFloat(), 30.0 + 15 + 2);
+        q = ordem(2);
+        QVERIFY(q->FieldByName("QTDE_CAIXAS")->IsNull());
+        QVERIFY(q->FieldByName("PESO")->IsNull());
+        QVERIFY(!q->FieldByName("VALOR_TOTAL")->IsNull());
+        QCOMPARE(q->FieldByName("VALOR_TOTAL")->AsFloat(), 0.0);
+    }
+
+    void receptionTexts_data() {
+        QTest::addColumn<QString>("invoice");   // number, entry date, state (SQL literals)
+        QTest::addColumn<QString>("reception"); // id, date, state
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("recepcao");
+        const QString waiting = QStringLiteral("AGUARDANDO RECEPÇÃO");
+        QTest::newRow("nothing yet") << "NULL, NULL, NULL"
+                                     << "NULL, NULL, NULL" << waiting << waiting;
+        QTest::newRow("open") << "7001, '2030-03-01', 'A'"
+                              << "8001, '2030-03-02', 'A'"
+                              << "ID: 7001 ENTRADA: 01/03/2030 SITUAÇÃO: ABERTA"
+                              << "ID: 8001 DATA: 02/03/2030 SITUAÇÃO: ABERTA";
+        QTest::newRow("cancelled, closed") << "7002, '2030-03-01', 'C'"
+                                           << "8002, '2030-12-31', 'E'"
+                                           << "ID: 7002 ENTRADA: 01/03/2030 SITUAÇÃO: CANCELADA"
+                                           << "ID: 8002 DATA: 31/12/2030 SITUAÇÃO: ENCERRADA";
+        QTest::newRow("denied") << "7003, '2030-03-01', 'R'"
+                                << "NULL, NULL, NULL"
+                                << "ID: 7003 ENTRADA: 01/03/2030 SITUAÇÃO: DENEGADA" << waiting;
+        QTest::newRow("divergences") << "7004, '2030-03-01', 'D'"
+                                     << "NULL, NULL, NULL"
+                                     << "ID: 7004 ENTRADA: 01/03/2030 SITUAÇÃO: DIVERGÊNCIAS" << waiting;
+        QTest::newRow("warnings") << "7005, '2030-03-01', 'V'"
+                                  << "NULL, NULL, NULL"
+                                  << "ID: 7005 ENTRADA: 01/03/2030 SITUAÇÃO: ADVERTÊNCIAS" << waiting;
+        QTest::newRow("any other state") << "7006, '2030-03-01', 'F'"
+                                         << "8006, '2030-03-05', 'X'"
+                                         << "ID: 7006 ENTRADA: 01/03/2030 SITUAÇÃO: FECHADA"
+                                         << "ID: 8006 DATA: 05/03/2030 SITUAÇÃO: ENCERRADA";
+        QTest::newRow("no state") << "7007, '2030-03-01', NULL"
+                                  << "8007, '2030-03-05', NULL"
+                                  << "ID: 7007 ENTRADA: 01/03/2030 SITUAÇÃO: FECHADA"
+                                  << "ID: 8007 DATA: 05/03/2030 SITUAÇÃO: ENCERRADA";
+    }
+    void receptionTexts() {
+        QFETCH(QString, invoice);
+        QFETCH(QString, reception);
+        QFETCH(QString, entrada);
+        QFETCH(QString, recepcao);
+        f->clearOrders();
+        f->addOrder(1, 1, 2, D, "R");
+        f->db.exec(
+            "UPDATE morva_pcp.ordem_transferencia SET (sequencial_nota_entrada, data_entrada_nota, "
+            "situacao_nota_entrada, id_recepcao_produto, data_recepcao_produto, situacao_recepcao) = (" +
+            invoice + ", " + reception + ")");
+        auto q = ordem(1);
+        QCOMPARE(q->FieldByName("SITUACAO_ENTRADA")->AsString(), entrada);
+        QCOMPARE(q->FieldByName("SITUACAO_RECEPCAO")->AsString(), recepcao);
+    }
+
+    void carrierAndOrderColumns() {
+        f->addOrder(1, 1, 2, D, "E");
+        f->addOrder(2, 1, 2, D, "P");
+        f->db.exec(
+            "UPDATE morva_pcp.ordem_transferencia SET transf_seq_transportadora = 1, transf_romaneio = 4321, "
+            "transf_placa_veiculo = 'ABC1D23', previsao_chegada = '2030-03-13', operacao = 'N' "
+            "WHERE id_ordem_transferencia = 1");
+        auto q = ordem(1);
+        QCOMPARE(q->FieldByName("RAZAO_TRANSPORTADORA")->AsString(),
+                 QString("1 - Transportadora Rápido Sul Ltda"));
+        QCOMPARE(q->FieldByName("TRANSF_ROMANEIO")->AsInteger(), 4321);
+        QCOMPARE(q->FieldByName("TRANSF_PLACA_VEICULO")->AsString(), QString("ABC1D23"));
+        QCOMPARE(q->FieldByName("PREVISAO_CHEGADA")->AsDateTime().date(), QDate(2030, 3, 13));
+        QCOMPARE(q->FieldByName("OPERACAO")->AsString(), QString("N"));
+        QCOMPARE(q->FieldByName("DATA_EMBARQUE")->AsDateTime().date(), D);
+        QVERIFY(ordem(2)->FieldByName("RAZAO_TRANSPORTADORA")->IsNull());
+    }
+
+    void companiesArePermittedOnesByDisplayName() {
+        f->forbid({3});
+        f->db.exec("INSERT INTO morva_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
+                   "(7, 'Alfa Armazéns', '1'), (12, 'Zeta Logística', '2')");
+        f->db.exec("INSERT INTO morva.usuario_empresa VALUES ('morva_app', 7), ('morva_app', 12)");
+        TQuery q(nullptr, "Q_Empresa");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Assign(OrdemTransferenciaSQL::Empresas(f->database.Dialect()));
+        QCOMPARE(q.SQL()[0], QString("/*PRG# 0000*/"));
+        q.Open();
+        QStringList names;
+        QList<int> codes;
+        for (q.First(); !q.Eof(); q.Next()) {
+            codes << q.FieldByName("CODIGO_EMPRESA")->AsInteger();
+            names << q.FieldByName("RAZAO_SOCIAL")->AsString();
+        }
+        QCOMPARE(codes, (QList<int>{1, 2, 4, 5, 7, 12}));
+        QCOMPARE(names.first(), QString("( 01) Morva Alimentos S.A."));
+        QCOMPARE(names.at(4), QString("( 07) Alfa Armazéns"));
+        QCOMPARE(names.last(), QString("( 12) Zeta Logística"));
+    }
+
+    void headerIsInsertedChangedAndDeleted() {
+        TUpdateSQL upd(nullptr, "UPD_MainTable");
+        upd.InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
+        upd.ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho());
+        upd.DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho());
+        auto q = lista(1);
+        q->CachedUpdates = true;
+        q->UpdateObject = &upd;
+        const auto save = [&] {
+            f->database.StartTransaction();
+            q->ApplyUpdates();
+            f->database.Commit();
+            q->CommitUpdates();
+        };
+        const auto row = [&](const QString& columns) {
+            return f->db.scalar("SELECT " + columns + " FROM morva_pcp.ordem_transferencia").toString();
+        };
+
+        q->Insert();
+        q->FieldByName("ID_ORDEM_TRANSFERENCIA")->SetAsInteger(41);
+        q->FieldByName("CODIGO_EMPRESA")->SetAsInteger(1);
+        q->FieldByName("CODIGO_EMPRESA_DESTINO")->SetAsInteger(4);
+        q->FieldByName("DATA_EMBARQUE")->SetAsDateTime(QDateTime(D, {}));
+        q->FieldByName("PREVISAO_CHEGADA")->SetAsDateTime(QDateTime(D.addDays(1), {}));
+        q->FieldByName("DATA_ABATE")->SetAsDateTime(QDateTime(D.addDays(-1), {}));
+        q->FieldByName("OBSERVACAO_EXPEDICAO")->SetAsString("Carregar cedo");
+        q->FieldByName("SITUACAO")->SetAsString("P");
+        q->FieldByName("OPERACAO")->SetAsString("A");
+        q->Post();
+        save();
+        QCOMPARE(row("concat_ws('|', id_ordem_transferencia, codigo_empresa, codigo_empresa_destino, "
+                     "data_embarque, "
+                     "previsao_chegada, data_abate, observacao_expedicao, situacao, operacao)"),
+                 QString("41|1|4|2030-03-10|2030-03-11|2030-03-09|Carregar cedo|P|A"));
+
+        q->Edit();
+        q->FieldByName("CODIGO_EMPRESA_DESTINO")->SetAsInteger(2);
+        q->FieldByName("DATA_ABATE")->Clear();
+        q->FieldByName("OBSERVACAO_EXPEDICAO")->SetAsString("");
+        q->FieldByName("OPERACAO")->SetAsString("N");
+        q->Post();
+        save();
+        QCOMPARE(row("concat_ws('|', id_ordem_transferencia, codigo_empresa_destino, data_abate, "
+                     "observacao_expedicao, operacao)"),
+                 QString("41|2|N"));
+
+        f->addItem(1, 41, 901, "U", 1, 1);
+        q->Delete();
+        save();
+        QCOMPARE(f->db.scalar("SELECT count(*) FROM morva_pcp.ordem_transferencia").toInt(), 0);
+    }
+
+    void parameterLookUps_data() {
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<bool>("originConfigured");
+        QTest::addColumn<bool>("pairConfigured");
+        QTest::newRow("configured pair") << 1 << 2 << true << true;
+        QTest::newRow("another configured pair") << 2 << 3 << true << true;
+        QTest::newRow("destination of another origin") << 3 << 2 << true << false;
+        QTest::newRow("origin without parameters") << 5 << 1 << false << false;
+    }
+    void parameterLookUps() {
+        QFETCH(int, origin);
+        QFETCH(int, destination);
+        QFETCH(bool, originConfigured);
+        QFETCH(bool, pairConfigured);
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Assign(OrdemTransferenciaSQL::ParametrosOrigem());
+        q.ParamByName("CODIGO_EMPRESA").SetAsFloat(origin);
+        q.Open();
+        QCOMPARE(!q.IsEmpty(), originConfigured);
+        q.Close();
+        q.SQL().Assign(OrdemTransferenciaSQL::ParametrosDestino());
+        q.ParamByName("CODIGO_EMPRESA").SetAsFloat(origin);
+        q.ParamByName("CODIGO_EMPRESA_DESTINO").SetAsFloat(destination);
+        q.Open();
+        QCOMPARE(!q.IsEmpty(), pairConfigured);
+    }
+
+    void cancellationSendsTheReasonAsTyped() {
+        f->addOrder(1, 1, 2, D, "L");
+        TQuery q;
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Assign(OrdemTransferenciaSQL::CancelaOrdem(f->database.Dialect()));
+        q.ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(1);
+        q.ParamByName("MOTIVO_CANCELAMENTO").SetAsString("  Cliente desistiu\r\n");
+        q.ExecSQL();
+        QCOMPARE(
+            f->db.scalar("SELECT situacao || '|' || motivo_cancelamento FROM morva_pcp.ordem_transferencia")
+                .toString(),
+            QString("C|  Cliente desistiu\r\n"));
+        // The server refuses a second cancellation with its own message.
+        try {
+            q.ExecSQL();
+            QFAIL("cancelled twice");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains("já está Cancelada"), qPrintable(e.Message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferListSql)
+#include "test_transfer_list_sql.moc"

@@ -1,0 +1,34 @@
+// The statements of the transfer order windows: the list with its totals, the company list, the
+// header's write statements, the transfer parameter look-ups and the cancellation call. Written
+// once in portable SQL; server routines come from the connection's dialect.
+#pragma once
+
+#include <QStringList>
+
+class TSqlDialect;
+
+namespace OrdemTransferenciaSQL {
+
+// The list of orders (MainTable): one row per order and outgoing invoice of its sales order, with
+// boxes, weight and value summed over its items. Parameters CODIGO_EMPRESA (0 = every permitted
+// company), PERIODO with DATA_INICIAL and DATA_FINAL, and the seven situation flags (0 or 1).
+QStringList Lista(const TSqlDialect& dialeto);
+
+// Companies the user may work with: CODIGO_EMPRESA and RAZAO_SOCIAL as "( 07) Name", by that text.
+QStringList Empresas(const TSqlDialect& dialeto);
+
+// UPD_MainTable's statements for a header row.
+QStringList InsereCabecalho();
+QStringList AlteraCabecalho();
+QStringList ExcluiCabecalho();
+
+// The transfer parameter rows of the origin :CODIGO_EMPRESA.
+QStringList ParametrosOrigem();
+// The destination row of the pair :CODIGO_EMPRESA -> :CODIGO_EMPRESA_DESTINO, with DIAS_TRANSITO
+// and OPERACAO; no row when the pair is not configured.
+QStringList ParametrosDestino();
+
+// Cancels order :ID_ORDEM_TRANSFERENCIA with the reason :MOTIVO_CANCELAMENTO.
+QStringList CancelaOrdem(const TSqlDialect& dialeto);
+
+} // namespace OrdemTransferenciaSQL
