@@ -33,6 +33,11 @@ TApplication* TApplication::Instance() {
         // Released before the Qt application tears its windows down.
         qAddPostRoutine(finalizeAtExit);
     }
+    // Key presses reach the forms through the Qt application, which may come after the instance.
+    if (!g_instance->m_routingKeys && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(g_instance);
+        g_instance->m_routingKeys = true;
+    }
     return g_instance;
 }
 
@@ -52,8 +57,6 @@ TApplication* Application() {
 TApplication::TApplication() {
     setObjectName(QStringLiteral("Application"));
     substituteFonts();
-    if (QCoreApplication* core = QCoreApplication::instance())
-        core->installEventFilter(this);
 }
 
 TApplication::~TApplication() {

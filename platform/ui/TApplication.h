@@ -64,6 +64,7 @@ private:
     TExceptionEvent m_hook;
     QList<QPointer<QWidget>> m_owned;
     QPointer<QWidget> m_mainForm;
+    bool m_routingKeys = false;
 };
 
 // The module's application object.

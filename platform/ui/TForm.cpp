@@ -20,6 +20,8 @@ bool isModifierKey(int key) {
 } // namespace
 
 TForm::TForm(QWidget* owner, const QString& name) : QDialog(owner) {
+    // The application object routes the form's keys; make sure it is there.
+    Application();
     setObjectName(name);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setSizeGripEnabled(false);

@@ -2,11 +2,18 @@
 
 #include "TApplication.h"
 
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace {
+constexpr int GlyphSize = 12;
+}
+
 TSpeedButton::TSpeedButton(QWidget* parent, const QString& name) : QToolButton(parent) {
     setObjectName(name);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(QSize(20, 20));
+    setIconSize(QSize(GlyphSize, GlyphSize));
     // Like the original speed buttons they never take the focus, so the control being edited
     // keeps it when a button is clicked.
     setFocusPolicy(Qt::NoFocus);
@@ -42,4 +49,23 @@ void TSpeedButton::SetBounds(int left, int top, int width, int height) {
 void TSpeedButton::Click() {
     if (const TNotifyEvent handler = OnClick)
         Application()->Guard(this, [&] { handler(this); });
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    const int shift = isDown() ? 1 : 0;
+    QRect area = rect().adjusted(1 + shift, 1 + shift, -1 + shift, -1 + shift);
+    if (!icon().isNull()) {
+        icon().paint(&p, QRect(area.left(), area.top(), area.width(), GlyphSize), Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        area.setTop(area.top() + GlyphSize);
+    }
+    p.drawItemText(area, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
+                   QPalette::ButtonText);
 }

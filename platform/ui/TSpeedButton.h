@@ -36,6 +36,10 @@ public:
     // Runs the click handler (inside the application's guard), enabled or not.
     void Click();
 
+protected:
+    // The glyph sits above the caption even in the strip's low buttons.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString m_hint;
     bool m_showHint = false;

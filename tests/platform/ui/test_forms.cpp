@@ -69,6 +69,8 @@ private slots:
     void modalResultEndsModalDisplay();
     void closeProtocolCanKeepModalFormOpen_data();
     void closeProtocolCanKeepModalFormOpen();
+    void nonModalCloseHidesOrReleases_data();
+    void nonModalCloseHidesOrReleases();
     void errorInsideModalLoopReachesHook();
     void createFormSetsReferenceBeforeCreationHandler();
 
@@ -264,6 +266,37 @@ void TestForms::closeProtocolCanKeepModalFormOpen() {
     QCOMPARE(f.form->ShowModal(), mrCancel);
     QVERIFY(openAfterFirst);
     QCOMPARE(hook.messages.size(), hookCalls);
+}
+
+void TestForms::nonModalCloseHidesOrReleases_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("hide") << int(caHide) << false << false;
+    QTest::newRow("free") << int(caFree) << false << true;
+    QTest::newRow("none") << int(caNone) << true << false;
+}
+
+void TestForms::nonModalCloseHidesOrReleases() {
+    QFETCH(int, action);
+    QFETCH(bool, visible);
+    QFETCH(bool, released);
+    auto* form = TForm::Create<TForm>();
+    QPointer<TForm> alive(form);
+    int destroyed = 0;
+    form->OnDestroy = [&](QObject*) { ++destroyed; };
+    form->OnClose = [&](QObject*, TCloseAction& a) { a = TCloseAction(action); };
+    QVERIFY(showActive(form));
+    form->close(); // the window's close box
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(!alive, released);
+    QCOMPARE(destroyed, released ? 1 : 0);
+    if (alive) {
+        QCOMPARE(form->isVisible(), visible);
+        form->Free();
+        QCOMPARE(destroyed, 1);
+    }
 }
 
 void TestForms::errorInsideModalLoopReachesHook() {
@@ -479,6 +512,20 @@ void TestForms::toolBarStripLayout() {
     const QImage image = strip.Panel_ToolBar->grab().toImage();
     QCOMPARE(image.pixelColor(200, 2), clWhite);
     QCOMPARE(image.pixelColor(200, 35), QColor(128, 128, 128));
+    // The glyph above, the navy caption below, both inside the 26 pixels of the button.
+    const QImage button = sair->grab().toImage();
+    auto count = [&](int top, int bottom, auto&& test) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < button.width(); ++x)
+                n += test(button.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto navy = [](const QColor& c) { return c.blue() > 90 && c.red() < 70 && c.green() < 70; };
+    const auto green = [](const QColor& c) { return c.green() > 120 && c.red() < 60 && c.blue() < 60; };
+    QVERIFY(count(14, 26, navy) > 10);
+    QCOMPARE(count(0, 13, navy), 0);
+    QVERIFY(count(0, 13, green) > 5);
 }
 
 QTEST_MAIN(TestForms)
