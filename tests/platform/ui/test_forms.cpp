@@ -4,7 +4,9 @@
 #include "UiTestSupport.h"
 
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TBevel.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/TCursorGuard.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TMemo.h"
@@ -85,6 +87,10 @@ private slots:
     void userLeavingRunsExitInsideGuard();
 
     void toolBarStripLayout();
+    void alignLayoutKeepsEdges();
+    void fontsOfTheFormsAreMapped_data();
+    void fontsOfTheFormsAreMapped();
+    void checkBoxClickRunsWhenCheckedByCode();
 };
 
 void TestForms::guardSendsErrorsToHook_data() {
@@ -526,6 +532,66 @@ void TestForms::toolBarStripLayout() {
     QVERIFY(count(14, 26, navy) > 10);
     QCOMPARE(count(0, 13, navy), 0);
     QVERIFY(count(0, 13, green) > 5);
+}
+
+void TestForms::alignLayoutKeepsEdges() {
+    TPanel parent;
+    parent.resize(400, 300);
+    auto make = [&](const char* name, TAlign align, int w, int h) {
+        auto* p = new TPanel(&parent, name);
+        if (align == alTop || align == alBottom)
+            p->setFixedHeight(h);
+        if (align == alLeft || align == alRight)
+            p->setFixedWidth(w);
+        SetAlign(p, align);
+        return p;
+    };
+    TPanel* client = make("client", alClient, 0, 0);
+    TPanel* left = make("left", alLeft, 50, 0);
+    TPanel* top = make("top", alTop, 0, 37);
+    TPanel* bottom = make("bottom", alBottom, 0, 20);
+    TPanel* hidden = make("hidden", alTop, 0, 100);
+    hidden->hide();
+    auto* free = new TPanel(&parent, "free");
+    free->setGeometry(300, 200, 10, 10);
+    parent.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(top->geometry(), QRect(0, 0, 400, 37));
+    QCOMPARE(bottom->geometry(), QRect(0, 280, 400, 20));
+    QCOMPARE(left->geometry(), QRect(0, 37, 50, 243));
+    QCOMPARE(client->geometry(), QRect(50, 37, 350, 243));
+    QCOMPARE(free->geometry(), QRect(300, 200, 10, 10));
+    parent.resize(500, 300);
+    hidden->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(hidden->geometry(), QRect(0, 37, 500, 100));
+    QCOMPARE(client->geometry(), QRect(50, 137, 450, 143));
+}
+
+void TestForms::fontsOfTheFormsAreMapped_data() {
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("installed");
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans";
+    QTest::newRow("Verdana") << "Verdana"
+                             << "DejaVu Sans";
+}
+
+void TestForms::fontsOfTheFormsAreMapped() {
+    QFETCH(QString, named);
+    QFETCH(QString, installed);
+    Application();
+    QCOMPARE(QFontInfo(QFont(named, 8)).family(), installed);
+}
+
+void TestForms::checkBoxClickRunsWhenCheckedByCode() {
+    TCheckBox chkPeriodo(nullptr, QStringLiteral("chkPeriodo"), QStringLiteral("Período"));
+    QList<bool> seen;
+    chkPeriodo.OnClick = [&](QObject*) { seen << chkPeriodo.Checked(); };
+    chkPeriodo.SetChecked(true);
+    chkPeriodo.SetChecked(true);
+    chkPeriodo.SetChecked(false);
+    QCOMPARE(seen, (QList<bool>{true, false}));
 }
 
 QTEST_MAIN(TestForms)
