@@ -3,11 +3,13 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "MemoryDataSet.h"
 #include "Screenshot.h"
 #include "platform/db/TDataSource.h"
+#include "platform/lang/TLocalizer.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/lang/TsiLangDispatcher.h"
 #include "platform/ui/TDataSetTableModel.h"
@@ -104,6 +106,7 @@ private slots:
     void autoWidthSharesTheViewWidth();
     void rowsKeepAFixedHeight();
     void captionsFollowTheLanguage();
+    void emptyGridTextComesFromTheLocalizer();
 };
 
 void TestView::footerSumsInDisplayMasks() {
@@ -340,6 +343,37 @@ void TestView::captionsFollowTheLanguage() {
     siLang.AddCaption("colQUANTIDADE", {"Quantidade", "Cantidad", "Quantity"});
     dispatcher.SetActiveLanguage(3);
     QCOMPARE(f.view->ColumnByFieldName("QUANTIDADE")->Caption(), QString("Quantity"));
+}
+
+void TestView::emptyGridTextComesFromTheLocalizer() {
+    Items items;
+    items.ds.Rows.clear();
+    items.ds.Close();
+    items.ds.Open();
+    Form f(items);
+    const QRect top(f.view->viewport()->geometry().topLeft(), QSize(f.view->viewport()->width(), 30));
+    const QImage builtIn = f.picture().copy(top);
+    QVERIFY(!builtIn.isNull());
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("traducao.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[English]\n[Português]\nGridNoDataInfoText=<Nenhum registro para exibir nesta lista>\n");
+    file.close();
+    TLocalizer localizer;
+    QVERIFY(localizer.LoadFromFile(file.fileName()));
+    localizer.SetLanguageIndex(1);
+    localizer.SetActive(true);
+    const QImage translated = f.picture().copy(top);
+    QVERIFY(translated != builtIn);
+
+    // A list with rows shows no such text.
+    items.ds.Rows.append({1, "P", 1.0, 1.0});
+    items.ds.Close();
+    items.ds.Open();
+    const QImage withRows = f.picture();
+    localizer.SetActive(false);
+    QCOMPARE(f.picture(), withRows);
 }
 
 QTEST_MAIN(TestView)
