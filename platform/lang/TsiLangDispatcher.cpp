@@ -70,7 +70,7 @@ void TsiLangDispatcher::SetActiveLanguage(int language) {
 void TsiLangDispatcher::installQtTexts() {
     removeQtTexts();
     const char* file = qtTranslationFile(ShownLanguage());
-    if (!file)
+    if (!file || !QCoreApplication::instance())
         return;
     auto translator = std::make_unique<QTranslator>(this);
     if (translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -82,7 +82,8 @@ void TsiLangDispatcher::installQtTexts() {
 void TsiLangDispatcher::removeQtTexts() {
     if (!m_qtTexts)
         return;
-    QCoreApplication::removeTranslator(m_qtTexts);
+    if (QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_qtTexts);
     delete m_qtTexts;
     m_qtTexts = nullptr;
 }
