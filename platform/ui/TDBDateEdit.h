@@ -13,7 +13,8 @@ public:
 
     // The date shown; a null date when the editor is empty or holds no valid date.
     QDate Date() const;
-    // Shows date (a null date empties the editor); bound, it writes the field as typing would.
+    // Shows date (a null date empties the editor); bound, the date is written into the field when
+    // the editor is left or before a post, as typed text is.
     void SetDate(const QDate& date);
     void Clear() { SetDate(QDate()); }
 

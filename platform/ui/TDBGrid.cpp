@@ -20,10 +20,7 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name)
     horizontalHeader()->setHighlightSections(false);
     SetReadOnly(false);
     connect(m_model, &TDataSetTableModel::CurrentRowChanged, this, &TDBGrid::FollowCursor);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        DefaultColumns();
-        FollowCursor(m_model->CurrentRow());
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { FollowCursor(m_model->CurrentRow()); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const QList<TColumn*> columns = Columns();
         if (section < 0 || section >= columns.size())
@@ -43,7 +40,11 @@ TDataSource* TDBGrid::DataSource() const {
 }
 
 void TDBGrid::SetDataSource(TDataSource* source) {
+    disconnect(m_activeConnection);
     m_model->SetDataSource(source);
+    // After the model's own reaction to the opening: the fields are known then.
+    if (source)
+        m_activeConnection = connect(source, &TDataSource::ActiveChanged, this, &TDBGrid::DefaultColumns);
     DefaultColumns();
 }
 
@@ -69,7 +70,7 @@ void TDBGrid::DefaultColumns() {
     if (!m_columns.isEmpty())
         return;
     QStringList names;
-    if (TDataSet* ds = m_model->DataSet())
+    if (TDataSet* ds = m_model->DataSet(); ds && ds->Active())
         for (const TField* f : ds->Fields())
             names << f->FieldName();
     QStringList current;

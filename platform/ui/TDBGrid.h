@@ -63,6 +63,7 @@ private:
     QList<TColumn*> m_columns;   // the columns set by the form
     QList<TColumn*> m_automatic; // the dataset's fields while the form set none
     QList<int> m_widths;
+    QMetaObject::Connection m_activeConnection;
     int m_selectedIndex = 0;
     bool m_readOnly = false;
     bool m_following = false;

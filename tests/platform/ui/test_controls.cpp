@@ -392,6 +392,16 @@ void TestControls::gridKeepsCursorAndSelection() {
     QVERIFY(grid->editTriggers() != QAbstractItemView::NoEditTriggers);
     grid->SetReadOnly(true);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // Without columns of its own a grid shows every field.
+    auto* all = new TDBGrid(f.form, QStringLiteral("DBGrid2"));
+    all->SetDataSource(&f.source);
+    QCOMPARE(all->ColumnCount(), 7);
+    f.items.Close();
+    QCOMPARE(all->ColumnCount(), 0);
+    f.items.Open();
+    QCOMPARE(all->Columns()[1]->FieldName().toUpper(), QStringLiteral("NOME"));
+    QCOMPARE(all->model()->columnCount(), 7);
 }
 
 void TestControls::radioGroupAndCheckBoxWriteOnClick() {
