@@ -3,91 +3,76 @@
 #include "data/U_RotinasServidor.h"
 #include "platform/db/TSqlDialect.h"
 
-namespace {
-
-// The sum of an expression over the order's items, each with its product; NL is the product's net
-// weight, a missing or zero one counting as 1.
-QString SomaItens(const QString& expressao) {
-    return QStringLiteral(
-               "(SELECT SUM(%1)\n"
-               "           FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM I\n"
-               "           JOIN (SELECT SEQUENCIAL_PRODUTO, COALESCE(NULLIF(PESO_LIQUIDO, 0), 1) NL\n"
-               "                   FROM MORVA_VEN.PRODUTO) P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-               "          WHERE I.ID_ORDEM_TRANSFERENCIA = O.ID_ORDEM_TRANSFERENCIA)")
-        .arg(expressao);
-}
-
-} // namespace
-
 namespace OrdemTransferenciaSQL {
 
 QStringList Lista(const TSqlDialect& dialeto) {
-    const QString caixas = SomaItens("CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0 THEN"
-                                     " CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE WHEN 'P' THEN "
-                                     "TRUNC(ROUND(I.QUANTIDADE / P.NL, 1)) END"
-                                     " ELSE I.QUANTIDADE_EXPEDIDO END");
-    const QString peso = SomaItens("CASE WHEN COALESCE(I.PESO_EXPEDIDO, 0) = 0 THEN"
-                                   " CASE I.TIPO_UNIDADE WHEN 'U' THEN ROUND(I.QUANTIDADE * P.NL, 3) WHEN "
-                                   "'P' THEN ROUND(I.QUANTIDADE, 3) END"
-                                   " ELSE I.PESO_EXPEDIDO END");
-    const QString valor =
-        SomaItens("CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0 THEN"
-                  " CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END"
-                  " ELSE CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE_EXPEDIDO WHEN 'P' THEN "
-                  "ROUND(I.PESO_EXPEDIDO, 3) END"
-                  " END * I.VALOR_UNITARIO");
-    const QString permitida = dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"OT.CODIGO_EMPRESA"});
+    const QString origemPermitida =
+        dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"OT.CODIGO_EMPRESA"});
     const QString destinoPermitido =
         dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"OT.CODIGO_EMPRESA_DESTINO"});
     return {
         "SELECT OT.*,",
-        "       CASE OT.SITUACAO WHEN 'P' THEN 'Pendente' WHEN 'L' THEN 'Liberado Expedição'",
-        "                        WHEN 'E' THEN 'Expedido' WHEN 'T' THEN 'Em Trânsito' WHEN 'F' THEN "
-        "'Fechado'",
-        "                        WHEN 'C' THEN 'Cancelado' WHEN 'R' THEN 'Recepcionado' END "
-        "DESCRICAO_SITUACAO",
-        "  FROM (SELECT O.ID_ORDEM_TRANSFERENCIA, O.CODIGO_EMPRESA, O.CODIGO_EMPRESA_DESTINO, "
-        "O.DATA_EMBARQUE,",
-        "               O.DATA_LIBERACAO_EXPEDICAO, O.USUARIO_LIBERACAO_EXPEDICAO, O.OBSERVACAO_EXPEDICAO,",
-        "               O.DATA_CANCELAMENTO, O.MOTIVO_CANCELAMENTO, O.USUARIO_CANCELAMENTO,",
-        "               " + caixas + " QTDE_CAIXAS,",
-        "               " + peso + " PESO,",
-        "               COALESCE(" + valor + ", 0) VALOR_TOTAL,",
-        "               O.SITUACAO, O.TRANSF_NUMERO_NOTA_SAIDA, O.TRANSF_ROMANEIO, O.TRANSF_DATA_EMISSAO_NS,",
-        "               O.TRANSF_SEQ_TRANSPORTADORA, O.TRANSF_PLACA_VEICULO, O.TRANSF_SEQUENCIAL_PEDIDO,",
-        "               NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA,",
-        "               CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NOT NULL",
-        "                    THEN O.TRANSF_SEQ_TRANSPORTADORA || ' - ' || T.RAZAO_SOCIAL END "
-        "RAZAO_TRANSPORTADORA,",
-        "               CASE WHEN O.SEQUENCIAL_NOTA_ENTRADA IS NULL THEN 'AGUARDANDO RECEPÇÃO'",
-        "                    ELSE 'ID: ' || O.SEQUENCIAL_NOTA_ENTRADA ||",
-        "                         ' ENTRADA: ' || COALESCE(TO_CHAR(O.DATA_ENTRADA_NOTA, 'DD/MM/YYYY'), '') "
-        "||",
-        "                         ' SITUAÇÃO: ' || CASE O.SITUACAO_NOTA_ENTRADA WHEN 'A' THEN 'ABERTA'",
-        "                                          WHEN 'C' THEN 'CANCELADA' WHEN 'R' THEN 'DENEGADA'",
-        "                                          WHEN 'D' THEN 'DIVERGÊNCIAS' WHEN 'V' THEN 'ADVERTÊNCIAS'",
-        "                                          ELSE 'FECHADA' END END SITUACAO_ENTRADA,",
-        "               CASE WHEN O.ID_RECEPCAO_PRODUTO IS NULL THEN 'AGUARDANDO RECEPÇÃO'",
-        "                    ELSE 'ID: ' || O.ID_RECEPCAO_PRODUTO ||",
-        "                         ' DATA: ' || COALESCE(TO_CHAR(O.DATA_RECEPCAO_PRODUTO, 'DD/MM/YYYY'), '') "
-        "||",
-        "                         ' SITUAÇÃO: ' || CASE O.SITUACAO_RECEPCAO WHEN 'A' THEN 'ABERTA'",
-        "                                          ELSE 'ENCERRADA' END END SITUACAO_RECEPCAO,",
-        "               O.PREVISAO_CHEGADA, O.DATA_ABATE, O.OPERACAO",
-        "          FROM MORVA_PCP.ORDEM_TRANSFERENCIA O",
-        "          LEFT JOIN MORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = O.TRANSF_SEQUENCIAL_PEDIDO",
-        "          LEFT JOIN MORVA_VEN.TRANSPORTADORA T",
-        "                 ON T.SEQUENCIAL_TRANSPORTADORA = O.TRANSF_SEQ_TRANSPORTADORA) OT",
+        "  CASE OT.SITUACAO WHEN 'P' THEN 'Pendente' WHEN 'L' THEN 'Liberado Expedição'",
+        "    WHEN 'E' THEN 'Expedido' WHEN 'T' THEN 'Em Trânsito' WHEN 'F' THEN 'Fechado'",
+        "    WHEN 'C' THEN 'Cancelado' WHEN 'R' THEN 'Recepcionado' END DESCRICAO_SITUACAO",
+        "FROM (",
+        "  SELECT O.ID_ORDEM_TRANSFERENCIA, O.CODIGO_EMPRESA, O.CODIGO_EMPRESA_DESTINO, O.DATA_EMBARQUE,",
+        "    O.DATA_LIBERACAO_EXPEDICAO, O.USUARIO_LIBERACAO_EXPEDICAO, O.OBSERVACAO_EXPEDICAO,",
+        "    O.DATA_CANCELAMENTO, O.MOTIVO_CANCELAMENTO, O.USUARIO_CANCELAMENTO,",
+        "    TOT.QTDE_CAIXAS, TOT.PESO, COALESCE(TOT.VALOR_TOTAL, 0) VALOR_TOTAL,",
+        "    O.SITUACAO, O.TRANSF_NUMERO_NOTA_SAIDA, O.TRANSF_ROMANEIO, O.TRANSF_DATA_EMISSAO_NS,",
+        "    O.TRANSF_SEQ_TRANSPORTADORA, O.TRANSF_PLACA_VEICULO, O.TRANSF_SEQUENCIAL_PEDIDO,",
+        "    NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA,",
+        "    CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NOT NULL",
+        "      THEN O.TRANSF_SEQ_TRANSPORTADORA || ' - ' || T.RAZAO_SOCIAL END RAZAO_TRANSPORTADORA,",
+        "    CASE WHEN O.SEQUENCIAL_NOTA_ENTRADA IS NULL THEN 'AGUARDANDO RECEPÇÃO'",
+        "      ELSE 'ID: ' || O.SEQUENCIAL_NOTA_ENTRADA ||",
+        "        ' ENTRADA: ' || COALESCE(TO_CHAR(O.DATA_ENTRADA_NOTA, 'DD/MM/YYYY'), '') ||",
+        "        ' SITUAÇÃO: ' || CASE O.SITUACAO_NOTA_ENTRADA WHEN 'A' THEN 'ABERTA'",
+        "          WHEN 'C' THEN 'CANCELADA' WHEN 'R' THEN 'DENEGADA' WHEN 'D' THEN 'DIVERGÊNCIAS'",
+        "          WHEN 'V' THEN 'ADVERTÊNCIAS' ELSE 'FECHADA' END END SITUACAO_ENTRADA,",
+        "    CASE WHEN O.ID_RECEPCAO_PRODUTO IS NULL THEN 'AGUARDANDO RECEPÇÃO'",
+        "      ELSE 'ID: ' || O.ID_RECEPCAO_PRODUTO ||",
+        "        ' DATA: ' || COALESCE(TO_CHAR(O.DATA_RECEPCAO_PRODUTO, 'DD/MM/YYYY'), '') ||",
+        "        ' SITUAÇÃO: ' || CASE O.SITUACAO_RECEPCAO WHEN 'A' THEN 'ABERTA' ELSE 'ENCERRADA' END",
+        "      END SITUACAO_RECEPCAO,",
+        "    O.PREVISAO_CHEGADA, O.DATA_ABATE, O.OPERACAO",
+        "  FROM MORVA_PCP.ORDEM_TRANSFERENCIA O",
+        "  LEFT JOIN MORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = O.TRANSF_SEQUENCIAL_PEDIDO",
+        "  LEFT JOIN MORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = O.TRANSF_SEQ_TRANSPORTADORA",
+        // The totals in one pass over the order's items; NL is the product's net weight, a missing
+        // or zero one counting as 1.
+        "  LEFT JOIN LATERAL (",
+        "    SELECT",
+        "      SUM(CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0",
+        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE",
+        "          WHEN 'P' THEN TRUNC(ROUND(I.QUANTIDADE / P.NL, 1)) END",
+        "        ELSE I.QUANTIDADE_EXPEDIDO END) QTDE_CAIXAS,",
+        "      SUM(CASE WHEN COALESCE(I.PESO_EXPEDIDO, 0) = 0",
+        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN ROUND(I.QUANTIDADE * P.NL, 3)",
+        "          WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END",
+        "        ELSE I.PESO_EXPEDIDO END) PESO,",
+        "      SUM(CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0",
+        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE",
+        "          WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END",
+        "        ELSE CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE_EXPEDIDO",
+        "          WHEN 'P' THEN ROUND(I.PESO_EXPEDIDO, 3) END",
+        "        END * I.VALOR_UNITARIO) VALOR_TOTAL",
+        "    FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM I",
+        "    JOIN (SELECT SEQUENCIAL_PRODUTO, COALESCE(NULLIF(PESO_LIQUIDO, 0), 1) NL",
+        "      FROM MORVA_VEN.PRODUTO) P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
+        "    WHERE I.ID_ORDEM_TRANSFERENCIA = O.ID_ORDEM_TRANSFERENCIA) TOT ON 1 = 1",
+        ") OT",
         // Every filter is one predicate whose inactive arm the planner drops for the values given.
-        " WHERE (:PERIODO = 0 OR (:PERIODO = 1 AND OT.DATA_EMBARQUE BETWEEN :DATA_INICIAL AND :DATA_FINAL))",
-        "   AND ((:PENDENTE = 1 AND OT.SITUACAO = 'P') OR (:LIBERADO_EXPEDICAO = 1 AND OT.SITUACAO = 'L') OR",
-        "        (:EXPEDIDO = 1 AND OT.SITUACAO = 'E') OR (:EM_TRANSITO = 1 AND OT.SITUACAO = 'T') OR",
-        "        (:FECHADO = 1 AND OT.SITUACAO = 'F') OR (:CANCELADO = 1 AND OT.SITUACAO = 'C') OR",
-        "        (:RECEPCIONADO = 1 AND OT.SITUACAO = 'R'))",
-        "   AND ((:CODIGO_EMPRESA <> 0 AND",
-        "         (OT.CODIGO_EMPRESA = :CODIGO_EMPRESA OR OT.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA)) OR",
-        "        (:CODIGO_EMPRESA = 0 AND (" + permitida + " = 1 OR " + destinoPermitido + " = 1)))",
-        " ORDER BY OT.ID_ORDEM_TRANSFERENCIA",
+        "WHERE (:PERIODO = 0 OR (:PERIODO = 1 AND OT.DATA_EMBARQUE BETWEEN :DATA_INICIAL AND :DATA_FINAL))",
+        "  AND ((:PENDENTE = 1 AND OT.SITUACAO = 'P') OR (:LIBERADO_EXPEDICAO = 1 AND OT.SITUACAO = 'L') OR",
+        "    (:EXPEDIDO = 1 AND OT.SITUACAO = 'E') OR (:EM_TRANSITO = 1 AND OT.SITUACAO = 'T') OR",
+        "    (:FECHADO = 1 AND OT.SITUACAO = 'F') OR (:CANCELADO = 1 AND OT.SITUACAO = 'C') OR",
+        "    (:RECEPCIONADO = 1 AND OT.SITUACAO = 'R'))",
+        "  AND ((:CODIGO_EMPRESA <> 0 AND",
+        "      (OT.CODIGO_EMPRESA = :CODIGO_EMPRESA OR OT.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA)) OR",
+        "    (:CODIGO_EMPRESA = 0 AND (" + origemPermitida + " = 1 OR " + destinoPermitido + " = 1)))",
+        "ORDER BY OT.ID_ORDEM_TRANSFERENCIA",
     };
 }
 
@@ -105,13 +90,13 @@ QStringList Empresas(const TSqlDialect& dialeto) {
 QStringList InsereCabecalho() {
     return {
         "INSERT INTO MORVA_PCP.ORDEM_TRANSFERENCIA",
-        "  (ID_ORDEM_TRANSFERENCIA, CODIGO_EMPRESA, CODIGO_EMPRESA_DESTINO, DATA_EMBARQUE, "
-        "OBSERVACAO_EXPEDICAO,",
-        "   SITUACAO, TRANSF_NUMERO_NOTA_SAIDA, PREVISAO_CHEGADA, DATA_ABATE, OPERACAO)",
+        "  (ID_ORDEM_TRANSFERENCIA, CODIGO_EMPRESA, CODIGO_EMPRESA_DESTINO, DATA_EMBARQUE,",
+        "   OBSERVACAO_EXPEDICAO, SITUACAO, TRANSF_NUMERO_NOTA_SAIDA, PREVISAO_CHEGADA, DATA_ABATE,",
+        "   OPERACAO)",
         "VALUES",
-        "  (:ID_ORDEM_TRANSFERENCIA, :CODIGO_EMPRESA, :CODIGO_EMPRESA_DESTINO, :DATA_EMBARQUE, "
-        ":OBSERVACAO_EXPEDICAO,",
-        "   :SITUACAO, :TRANSF_NUMERO_NOTA_SAIDA, :PREVISAO_CHEGADA, :DATA_ABATE, :OPERACAO)",
+        "  (:ID_ORDEM_TRANSFERENCIA, :CODIGO_EMPRESA, :CODIGO_EMPRESA_DESTINO, :DATA_EMBARQUE,",
+        "   :OBSERVACAO_EXPEDICAO, :SITUACAO, :TRANSF_NUMERO_NOTA_SAIDA, :PREVISAO_CHEGADA, :DATA_ABATE,",
+        "   :OPERACAO)",
     };
 }
 
@@ -119,8 +104,8 @@ QStringList AlteraCabecalho() {
     return {
         "UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA",
         "   SET CODIGO_EMPRESA = :CODIGO_EMPRESA, CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA_DESTINO,",
-        "       DATA_EMBARQUE = :DATA_EMBARQUE, OBSERVACAO_EXPEDICAO = :OBSERVACAO_EXPEDICAO, SITUACAO = "
-        ":SITUACAO,",
+        "       DATA_EMBARQUE = :DATA_EMBARQUE, OBSERVACAO_EXPEDICAO = :OBSERVACAO_EXPEDICAO,",
+        "       SITUACAO = :SITUACAO,",
         "       PREVISAO_CHEGADA = :PREVISAO_CHEGADA, DATA_ABATE = :DATA_ABATE, OPERACAO = :OPERACAO",
         " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
     };
@@ -144,8 +129,8 @@ QStringList ParametrosDestino() {
     return {
         "SELECT D.CODIGO_EMPRESA_DESTINO, D.DIAS_TRANSITO, D.OPERACAO",
         "  FROM MORVA_PCP.PARAMETROS_TRANSF_DESTINO D",
-        "  JOIN MORVA_PCP.PARAMETROS_TRANSFERENCIA P ON D.ID_PARAMETROS_TRANSFERENCIA = "
-        "P.ID_PARAMETRO_TRANSFERENCIA",
+        "  JOIN MORVA_PCP.PARAMETROS_TRANSFERENCIA P",
+        "    ON D.ID_PARAMETROS_TRANSFERENCIA = P.ID_PARAMETRO_TRANSFERENCIA",
         " WHERE D.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA_DESTINO",
         "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA",
     };
