@@ -1,5 +1,4 @@
-// The library's whole interface with the host: three C exports, plus what runs when the library
-// is loaded and unloaded.
+// The library's whole interface with the host: three C exports (load and unload: U_Carga).
 #include "module/U_Transferencia.h"
 
 #define EXPORTADA extern "C" __attribute__((visibility("default")))
@@ -9,7 +8,3 @@ EXPORTADA void DBSync(int a, void* Handle, int c) { Modulo::DBSync(a, Handle, c)
 EXPORTADA void Ex_F_OrdemTransferencia(int a, unsigned char Modal) { Modulo::Ex_F_OrdemTransferencia(a, Modal); }
 
 EXPORTADA void LibExit() { Modulo::LibExit(); }
-
-__attribute__((constructor)) static void carregaBiblioteca() { Modulo::Carregar(); }
-
-__attribute__((destructor)) static void descarregaBiblioteca() { Modulo::Descarregar(); }

@@ -69,14 +69,18 @@ private slots:
         QVERIFY(naoModal && naoModal->isVisible());
 
         QPointer<QWidget> modal;
+        QString nomeModal;
         QTimer::singleShot(0, [&] {
-            modal = QApplication::activeModalWidget();
-            if (modal)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowModality() == Qt::ApplicationModal)
+                    modal = w;
+            if (modal) {
+                nomeModal = modal->objectName();
                 modal->close();
+            }
         });
         exForm(0, 1);
-        QVERIFY(modal);
-        QCOMPARE(modal->objectName(), QString("F_OrdemTransferencia"));
+        QCOMPARE(nomeModal, QString("F_OrdemTransferencia"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(modal.isNull()); // released after the modal display
         QVERIFY(!naoModal.isNull());
