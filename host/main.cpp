@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -68,8 +69,10 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// The host's own session: its current company and formats, as the ERP prepares it at log-in.
+// The host's own session: its time zone, current company and formats, as the ERP prepares it at
+// log-in (date-times travel without their zone, so the session must use the workstation's).
 void prepareSession(QSqlDatabase& db, int company) {
+    exec(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
     exec(db, "SELECT morva.set_nls_parameters()");
     exec(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {company});
 }
