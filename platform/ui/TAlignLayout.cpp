@@ -44,13 +44,6 @@ void TAlignLayout::AddWidget(QWidget* widget, TAlign align) {
     invalidate();
 }
 
-TAlign TAlignLayout::AlignOf(const QWidget* widget) const {
-    for (const Item& i : m_items)
-        if (i.item->widget() == widget)
-            return i.align;
-    return alNone;
-}
-
 void TAlignLayout::addItem(QLayoutItem* item) {
     m_items.append({item, alClient});
 }

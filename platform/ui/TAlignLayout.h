@@ -16,8 +16,6 @@ public:
     ~TAlignLayout() override;
 
     void AddWidget(QWidget* widget, TAlign align);
-    // The edge widget keeps; alNone when it is not laid out here.
-    TAlign AlignOf(const QWidget* widget) const;
 
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;

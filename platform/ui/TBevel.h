@@ -1,4 +1,4 @@
-// An etched line of a form; the tool bar strip ends with one drawn along its bottom.
+// The etched line along the bottom of the tool bar strip.
 #pragma once
 
 #include <QWidget>
@@ -6,15 +6,8 @@
 class TBevel : public QWidget {
     Q_OBJECT
 public:
-    enum TBevelShape { bsBottomLine, bsTopLine, bsBox };
     explicit TBevel(QWidget* parent = nullptr, const QString& name = {});
-
-    TBevelShape Shape() const { return m_shape; }
-    void SetShape(TBevelShape shape);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    TBevelShape m_shape = bsBottomLine;
 };

@@ -314,17 +314,8 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 
 void TForm::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || m_destroyed)
+    if (event->type() != QEvent::ActivationChange || m_destroyed || !isActiveWindow())
         return;
-    const TNotifyEvent handler = isActiveWindow() ? OnActivate : OnDeactivate;
-    if (handler)
-        Application()->Guard(this, [&] { handler(this); });
-}
-
-void TForm::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (event->spontaneous() || m_destroyed)
-        return;
-    if (const TNotifyEvent handler = OnHide)
+    if (const TNotifyEvent handler = OnActivate)
         Application()->Guard(this, [&] { handler(this); });
 }

@@ -78,7 +78,7 @@ public:
     bool DispatchKey(QWidget* target, QKeyEvent* event);
 
     // --- events (run inside the application's guard, except when Close() runs them)
-    TNotifyEvent OnCreate, OnShow, OnActivate, OnDeactivate, OnHide, OnDestroy;
+    TNotifyEvent OnCreate, OnShow, OnActivate, OnDestroy;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
     TKeyPressEvent OnKeyPress;
@@ -89,7 +89,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct ModalState {

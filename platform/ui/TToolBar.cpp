@@ -23,10 +23,6 @@ void TToolBar::Insert(int index, QWidget* widget) {
     widget->show();
 }
 
-int TToolBar::IndexOf(QWidget* widget) const {
-    return m_row->indexOf(widget);
-}
-
 QList<QWidget*> TToolBar::Items() const {
     QList<QWidget*> items;
     for (int i = 0; i < m_row->count(); ++i)

@@ -14,7 +14,6 @@ public:
     // Puts widget at the end of the row (or at index), taking it as a child.
     void Add(QWidget* widget);
     void Insert(int index, QWidget* widget);
-    int IndexOf(QWidget* widget) const;
     // The buttons and separators in their order.
     QList<QWidget*> Items() const;
 
