@@ -13,7 +13,6 @@
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
-#include "platform/ui/TToolBarStrip.h"
 #include "platform/ui/TToolSeparator.h"
 
 #include <QPointer>
@@ -24,7 +23,9 @@ const QString ClassSpeedButton = QStringLiteral("TSpeedButton");
 const QString ClassMenuItem = QStringLiteral("TMenuItem");
 const QString ClassDBGrid = QStringLiteral("TDBGrid");
 
-bool editing(const TQuery* table) { return table->State() == dsEdit || table->State() == dsInsert; }
+bool editing(const TQuery* table) {
+    return table->State() == dsEdit || table->State() == dsInsert;
+}
 
 } // namespace
 
@@ -34,11 +35,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner, const QString& name) : TForm(owne
     SetClientSize(525, 347);
     KeyPreview = true;
 
-    const TToolBarStrip strip = BuildToolBarStrip(this);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    Panel_TopToolBar = strip.Panel_TopToolBar;
-    ToolBar1 = strip.ToolBar1;
-    Bevel_Panel = strip.Bevel_Panel;
+    CriaFaixa(this, this);
     const QSize size(70, 26);
     Template_Separator1 = CriaSeparador(ToolBar1, "Template_Separator1", 5, false);
     B_Novo = CriaBotao(ToolBar1, "B_Novo", "&Novo", "Gravar e inserir um registro", TGlyph::New, size);
@@ -50,11 +47,13 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner, const QString& name) : TForm(owne
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
 
     PopupMenu1 = new TPopupMenu(this, "PopupMenu1");
-    Novo1 = PopupMenu1->Add("Novo1", "&Novo", QKeySequence(Qt::Key_Insert), [this](QObject* s) { Novo1Click(s); });
+    Novo1 = PopupMenu1->Add("Novo1", "&Novo", QKeySequence(Qt::Key_Insert),
+                            [this](QObject* s) { Novo1Click(s); });
     Grava1 = PopupMenu1->Add("Grava1", "&Grava", QKeySequence(Qt::CTRL | Qt::Key_S),
                              [this](QObject* s) { Grava1Click(s); });
     N1 = PopupMenu1->Add("N1", "-");
-    Sair1 = PopupMenu1->Add("Sair1", "&Sair", QKeySequence(Qt::Key_Escape), [this](QObject* s) { Sair1Click(s); });
+    Sair1 = PopupMenu1->Add("Sair1", "&Sair", QKeySequence(Qt::Key_Escape),
+                            [this](QObject* s) { Sair1Click(s); });
     SetPopupMenu(PopupMenu1);
 
     PopupMenu2 = new TPopupMenu(this, "PopupMenu2");
@@ -74,10 +73,10 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner, const QString& name) : TForm(owne
     caption({"Exclui1"}, {"&Exclui", "&Borra", "&Delete"});
     caption({"B_Grava", "Grava1"}, {"&Grava"});
     caption({"Modifica1"}, {"&Modifica"});
-    siLang_F_DetailGrid5->AddString("IDS_0",
-                                    {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
     siLang_F_DetailGrid5->AddString(
-        "IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"});
+        "IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
+    siLang_F_DetailGrid5->AddString("IDS_1", {"Dados alterados. Deseja gravar o registro?",
+                                              "Desea gravar el registro?", "Do you save record?"});
     siLang_F_DetailGrid5->SetLangDispatcher(DataModule_Library ? DataModule_Library->siLangDispatcher_Main
                                                                : nullptr);
 
@@ -151,52 +150,54 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery* MTable, bool Pergunta, int Retorno) 
     if (Retorno != mrYes)
         return;
     MainTable = MTable;
-    TDatabase& db = MainTable->ResolveDatabase();
-    if (!db.InTransaction())
-        db.StartTransaction();
-    try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (db.InTransaction())
-            db.Commit();
-    } catch (...) {
-        if (db.InTransaction())
-            db.Rollback();
-        try {
-            Cancela();
-        } catch (...) {
-            // The first error is the one the user must see.
-        }
-        throw;
-    }
-    MainTable->CommitUpdates();
+    Transacao(
+        [this] {
+            MainTable->Delete();
+            MainTable->ApplyUpdates();
+            if (OnCommit)
+                OnCommit(true);
+        },
+        [this] { Cancela(); });
 }
 
 // --- steps
 
-void TF_DetailGrid5::Novo() { MainTable->Insert(); }
+void TF_DetailGrid5::Novo() {
+    MainTable->Insert();
+}
 
-void TF_DetailGrid5::Altera() { MainTable->Edit(); }
+void TF_DetailGrid5::Altera() {
+    MainTable->Edit();
+}
 
 void TF_DetailGrid5::Grava() {
+    Transacao(
+        [this] {
+            if (editing(MainTable))
+                MainTable->Post();
+            MainTable->ApplyUpdates();
+            if (OnCommit)
+                OnCommit(false);
+        },
+        [this] { Altera(); });
+}
+
+// The steps run in the connection's transaction (the one in progress, or a new one), which is
+// committed; after a failure it is rolled back, undo puts the record where the user can act on it
+// again, and the error goes on. The cached updates are emptied once committed.
+void TF_DetailGrid5::Transacao(const std::function<void()>& steps, const std::function<void()>& undo) {
     TDatabase& db = MainTable->ResolveDatabase();
     if (!db.InTransaction())
         db.StartTransaction();
     try {
-        if (editing(MainTable))
-            MainTable->Post();
-        MainTable->ApplyUpdates();
-        if (OnCommit)
-            OnCommit(false);
+        steps();
         if (db.InTransaction())
             db.Commit();
     } catch (...) {
         if (db.InTransaction())
             db.Rollback();
         try {
-            Altera();
+            undo();
         } catch (...) {
             // The first error is the one the user must see.
         }
@@ -205,7 +206,9 @@ void TF_DetailGrid5::Grava() {
     MainTable->CommitUpdates();
 }
 
-void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
+void TF_DetailGrid5::Cancela() {
+    MainTable->CancelUpdates();
+}
 
 void TF_DetailGrid5::ExecutaOnExit() {
     const QPointer<QWidget> focused = ActiveControl();
@@ -320,13 +323,21 @@ void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action) {
     if (!MainTable->CachedUpdates || !(MainTable->UpdatesPending() || RegistroModificado(MainTable)))
         return;
     switch (Dialogs::ConfirmCancel(siLang_F_DetailGrid5->GetText("IDS_1"))) {
-    case mrYes: Grava(); break;
-    case mrNo: Cancela(); break;
-    default: Action = caNone; break;
+    case mrYes:
+        Grava();
+        break;
+    case mrNo:
+        Cancela();
+        break;
+    default:
+        Action = caNone;
+        break;
     }
 }
 
-void TF_DetailGrid5::FormKeyPress(QObject*, char16_t& Key) { TrataEnter(this, Key, {.Memo = true}); }
+void TF_DetailGrid5::FormKeyPress(QObject*, char16_t& Key) {
+    TrataEnter(this, Key, {.Memo = true});
+}
 
 void TF_DetailGrid5::B_NovoClick(QObject* Sender) {
     ExecutaOnExit();
@@ -342,10 +353,20 @@ void TF_DetailGrid5::B_GravaClick(QObject*) {
     Close();
 }
 
-void TF_DetailGrid5::B_SairClick(QObject*) { Close(); }
+void TF_DetailGrid5::B_SairClick(QObject*) {
+    Close();
+}
 
-void TF_DetailGrid5::Novo1Click(QObject*) { B_Novo->Click(); }
-void TF_DetailGrid5::Grava1Click(QObject*) { B_Grava->Click(); }
-void TF_DetailGrid5::Sair1Click(QObject*) { B_Sair->Click(); }
+void TF_DetailGrid5::Novo1Click(QObject*) {
+    B_Novo->Click();
+}
+void TF_DetailGrid5::Grava1Click(QObject*) {
+    B_Grava->Click();
+}
+void TF_DetailGrid5::Sair1Click(QObject*) {
+    B_Sair->Click();
+}
 
-void TF_DetailGrid5::CliqueTitulo(TColumn* Column) { OrdenaPorColuna(Column); }
+void TF_DetailGrid5::CliqueTitulo(TColumn* Column) {
+    OrdenaPorColuna(Column);
+}

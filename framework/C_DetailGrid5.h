@@ -26,8 +26,8 @@ struct TSavedObject {
     QPointer<QObject> SavedObject;
     QString SavedClass; // class name of the object itself
     bool Enabled = false;
-    bool ReadOnly = false;  // a grid's setting
-    TNotifyEvent OnShow;    // entry 0 only: the form's own show handler
+    bool ReadOnly = false; // a grid's setting
+    TNotifyEvent OnShow;   // entry 0 only: the form's own show handler
 };
 // Entry 0 belongs to the form, the following ones to the locked components.
 using TSavedObjects = QList<TSavedObject>;
@@ -107,6 +107,7 @@ public:
     void CliqueTitulo(TColumn* Column);
 
 private:
+    void Transacao(const std::function<void()>& steps, const std::function<void()>& undo);
     void LeDireitosUsuario();
     void DesfazBloqueio();
     void Bloqueia(QObject* parent);

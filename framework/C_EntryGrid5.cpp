@@ -18,7 +18,6 @@
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
-#include "platform/ui/TToolBarStrip.h"
 #include "platform/ui/TToolSeparator.h"
 
 std::function<std::unique_ptr<TDialogoFiltro>(TF_EntryGrid5*)> TF_EntryGrid5::CriaDialogoFiltro;
@@ -26,7 +25,9 @@ std::function<std::unique_ptr<TListagemGrade>()> TF_EntryGrid5::CriaListagem;
 
 namespace {
 
-TsiLangDispatcher* dispatcher() { return DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr; }
+TsiLangDispatcher* dispatcher() {
+    return DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr;
+}
 
 } // namespace
 
@@ -37,11 +38,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     Template_Panel1 = new TPanel(this, "Template_Panel1");
     Template_Panel1->setFixedHeight(41);
     SetAlign(Template_Panel1, alTop);
-    const TToolBarStrip strip = BuildToolBarStrip(Template_Panel1);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    Panel_TopToolBar = strip.Panel_TopToolBar;
-    ToolBar1 = strip.ToolBar1;
-    Bevel_Panel = strip.Bevel_Panel;
+    CriaFaixa(this, Template_Panel1);
 
     const QSize size(65, 26);
     Template_Separator1 = CriaSeparador(ToolBar1, "Template_Separator1", 5, false);
@@ -49,12 +46,14 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     B_Altera = CriaBotao(ToolBar1, "B_Altera", "&Altera", "Altera o registro corrente", TGlyph::Edit, size);
     B_Exclui = CriaBotao(ToolBar1, "B_Exclui", "&Exclui", "Exclui o registro corrente", TGlyph::Delete, size);
     Template_Separator2 = CriaSeparador(ToolBar1, "Template_Separator2", 8, true);
-    B_Localiza = CriaBotao(ToolBar1, "B_Localiza", "&Localiza", "Localiza um registro", TGlyph::Find, size, false);
-    B_Pesquisa_Principal =
-        CriaBotao(ToolBar1, "B_Pesquisa_Principal", "&Pesquisa", "Localiza um registro", TGlyph::Find, size, false);
+    B_Localiza =
+        CriaBotao(ToolBar1, "B_Localiza", "&Localiza", "Localiza um registro", TGlyph::Find, size, false);
+    B_Pesquisa_Principal = CriaBotao(ToolBar1, "B_Pesquisa_Principal", "&Pesquisa", "Localiza um registro",
+                                     TGlyph::Find, size, false);
     B_Pesquisa_Principal->SetVisible(false);
     B_Filtro = CriaBotao(ToolBar1, "B_Filtro", "&Filtro", "Filtra os dados", TGlyph::Filter, size);
-    B_Print = CriaBotao(ToolBar1, "B_Print", "&Imprime", "Imprime relatório de conferência", TGlyph::Print, size);
+    B_Print =
+        CriaBotao(ToolBar1, "B_Print", "&Imprime", "Imprime relatório de conferência", TGlyph::Print, size);
     Template_Separator3 = CriaSeparador(ToolBar1, "Template_Separator3", 8, true);
     B_Sair = CriaBotao(ToolBar1, "B_Sair", "&Sair", "Fechar a janela", TGlyph::Exit, size);
 
@@ -66,7 +65,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
 
     PopupMenu1 = new TPopupMenu(this, "PopupMenu1");
-    Novo1 = PopupMenu1->Add("Novo1", "&Novo", QKeySequence(Qt::Key_Insert), [this](QObject* s) { Novo1Click(s); });
+    Novo1 = PopupMenu1->Add("Novo1", "&Novo", QKeySequence(Qt::Key_Insert),
+                            [this](QObject* s) { Novo1Click(s); });
     Altera1 = PopupMenu1->Add("Altera1", "&Altera", QKeySequence(Qt::ALT | Qt::Key_Return),
                               [this](QObject* s) { Altera1Click(s); });
     Exclui1 = PopupMenu1->Add("Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete),
@@ -77,7 +77,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     Imprime1 = PopupMenu1->Add("Imprime1", "&Imprime", QKeySequence(Qt::CTRL | Qt::Key_P),
                                [this](QObject* s) { Imprime1Click(s); });
     N2 = PopupMenu1->Add("N2", "-");
-    Sair1 = PopupMenu1->Add("Sair1", "&Sair", QKeySequence(Qt::ALT | Qt::Key_F4), [this](QObject* s) { Sair1Click(s); });
+    Sair1 = PopupMenu1->Add("Sair1", "&Sair", QKeySequence(Qt::ALT | Qt::Key_F4),
+                            [this](QObject* s) { Sair1Click(s); });
     SetPopupMenu(PopupMenu1);
 
     MainTable = new TQuery(this, "MainTable");
@@ -98,8 +99,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
         return QStringLiteral("CAST(' ' AS VARCHAR(%1)) %2").arg(width).arg(column);
     };
     Q_Criterio_Filtro2->SQL().Add("SELECT " + blank(2, "CONECTOR") + ", " + blank(30, "CAMPO") + ", " +
-                                  blank(15, "OPERADOR") + ", " + blank(40, "VALOR1") + ", " + blank(40, "VALOR2") +
-                                  Dialeto().OneRowFrom() + " WHERE 1 = 0");
+                                  blank(15, "OPERADOR") + ", " + blank(40, "VALOR1") + ", " +
+                                  blank(40, "VALOR2") + Dialeto().OneRowFrom() + " WHERE 1 = 0");
     Upd_Criterio = new TUpdateSQL(this, "Upd_Criterio");
     Upd_Criterio->ModifySQL().Add("/* inserido para permitir alterar */");
     Upd_Criterio->InsertSQL().Add("/* inserido para permitir inserir */");
@@ -146,17 +147,25 @@ void TF_EntryGrid5::FormShow(QObject*) {
     Ativa_Desativa_Botoes();
 }
 
-void TF_EntryGrid5::FormClose(QObject*, TCloseAction&) { Q_Criterio_Filtro2->Close(); }
+void TF_EntryGrid5::FormClose(QObject*, TCloseAction&) {
+    Q_Criterio_Filtro2->Close();
+}
 
-void TF_EntryGrid5::FormDestroy(QObject*) { MainTable->Close(); }
+void TF_EntryGrid5::FormDestroy(QObject*) {
+    MainTable->Close();
+}
 
-void TF_EntryGrid5::FormKeyPress(QObject*, char16_t& Key) { TrataEnter(this, Key, {}); }
+void TF_EntryGrid5::FormKeyPress(QObject*, char16_t& Key) {
+    TrataEnter(this, Key, {});
+}
 
 void TF_EntryGrid5::B_AlteraClick(QObject*) {}
 
 void TF_EntryGrid5::B_ExcluiClick(QObject*) {}
 
-void TF_EntryGrid5::B_LocalizaClick(QObject*) { SetActiveControl(nullptr); }
+void TF_EntryGrid5::B_LocalizaClick(QObject*) {
+    SetActiveControl(nullptr);
+}
 
 void TF_EntryGrid5::B_FiltroClick(QObject*) {
     if (!CriaDialogoFiltro)
@@ -186,18 +195,38 @@ void TF_EntryGrid5::B_PrintClick(QObject*) {
     listagem->Preview();
 }
 
-void TF_EntryGrid5::B_SairClick(QObject*) { Close(); }
+void TF_EntryGrid5::B_SairClick(QObject*) {
+    Close();
+}
 
-void TF_EntryGrid5::Novo1Click(QObject*) { B_Novo->Click(); }
-void TF_EntryGrid5::Altera1Click(QObject*) { B_Altera->Click(); }
-void TF_EntryGrid5::Exclui1Click(QObject*) { B_Exclui->Click(); }
-void TF_EntryGrid5::Filtro1Click(QObject*) { B_Filtro->Click(); }
-void TF_EntryGrid5::Imprime1Click(QObject*) { B_Print->Click(); }
-void TF_EntryGrid5::Sair1Click(QObject*) { B_Sair->Click(); }
+void TF_EntryGrid5::Novo1Click(QObject*) {
+    B_Novo->Click();
+}
+void TF_EntryGrid5::Altera1Click(QObject*) {
+    B_Altera->Click();
+}
+void TF_EntryGrid5::Exclui1Click(QObject*) {
+    B_Exclui->Click();
+}
+void TF_EntryGrid5::Filtro1Click(QObject*) {
+    B_Filtro->Click();
+}
+void TF_EntryGrid5::Imprime1Click(QObject*) {
+    B_Print->Click();
+}
+void TF_EntryGrid5::Sair1Click(QObject*) {
+    B_Sair->Click();
+}
 
-void TF_EntryGrid5::MainTableAfterOpen(TDataSet*) { Ativa_Desativa_Botoes(); }
-void TF_EntryGrid5::MainTableAfterPost(TDataSet*) { Ativa_Desativa_Botoes(); }
-void TF_EntryGrid5::MainTableAfterDelete(TDataSet*) { Ativa_Desativa_Botoes(); }
+void TF_EntryGrid5::MainTableAfterOpen(TDataSet*) {
+    Ativa_Desativa_Botoes();
+}
+void TF_EntryGrid5::MainTableAfterPost(TDataSet*) {
+    Ativa_Desativa_Botoes();
+}
+void TF_EntryGrid5::MainTableAfterDelete(TDataSet*) {
+    Ativa_Desativa_Botoes();
+}
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes() {
     B_Novo->SetEnabled(!NO_Insert);
@@ -214,7 +243,9 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes() {
     Imprime1->SetEnabled(B_Print->Enabled());
 }
 
-void TF_EntryGrid5::CliqueTitulo(TColumn* Column) { OrdenaPorColuna(Column); }
+void TF_EntryGrid5::CliqueTitulo(TColumn* Column) {
+    OrdenaPorColuna(Column);
+}
 
 void TF_EntryGrid5::CliqueTituloCxGrid(TGridView* pGrid, TGridColumn*) {
     auto* view = findChild<TGridView*>(pGrid->objectName());

@@ -3,17 +3,12 @@
 #include "C_Form5.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
-#include "platform/ui/TToolBarStrip.h"
 
 TFilter5::TFilter5(QWidget* owner, const QString& name) : TForm(owner, name) {
     SetBorderStyle(bsDialog);
     SetClientSize(405, 187);
     KeyPreview = true;
-    const TToolBarStrip strip = BuildToolBarStrip(this);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    Panel_TopToolBar = strip.Panel_TopToolBar;
-    ToolBar1 = strip.ToolBar1;
-    Bevel_Panel = strip.Bevel_Panel;
+    CriaFaixa(this, this);
 
     SpeedButton2 = CriaBotao(ToolBar1, "SpeedButton2", "&OK", {}, TGlyph::Ok, {76, 25}, false);
     SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
@@ -33,4 +28,6 @@ void TFilter5::SpeedButton1Click(QObject*) {
     SetModalResult(mrCancel);
 }
 
-void TFilter5::FormKeyPress(QObject*, char16_t& Key) { TrataEnter(this, Key, {.Dialogo = true}); }
+void TFilter5::FormKeyPress(QObject*, char16_t& Key) {
+    TrataEnter(this, Key, {.SemFocoNada = true});
+}

@@ -73,7 +73,7 @@ void TrataEnter(TForm* form, char16_t& Key, const TRegrasEnter& rules) {
     QWidget* focused = form->focusWidget();
     if (focused == form)
         focused = nullptr;
-    if (!focused && rules.Dialogo)
+    if (!focused && rules.SemFocoNada)
         return;
     if (TDBGrid* grid = inside<TDBGrid>(focused, form)) {
         const int columns = grid->ColumnCount();
@@ -85,16 +85,9 @@ void TrataEnter(TForm* form, char16_t& Key, const TRegrasEnter& rules) {
         return;
     if (rules.GridView && inside<TGridView>(focused, form))
         return;
+    // The step never fails: the exit handler of the control left runs inside the guard.
     Key = 0;
-    if (!rules.Dialogo) {
-        form->SelectNext();
-        return;
-    }
-    try {
-        form->SelectNext();
-    } catch (const std::exception&) {
-        // A dialog stays where it is when the focus cannot move on.
-    }
+    form->SelectNext();
 }
 
 TDireitos LeDireitos() {
@@ -104,8 +97,9 @@ TDireitos LeDireitos() {
     };
     TQuery q;
     q.SetDatabaseName(Data_Base);
-    q.SQL().Add("SELECT " + flag(Rotina::GetNoInsert, "NO_INSERT") + ", " + flag(Rotina::GetNoUpdate, "NO_UPDATE") +
-                ", " + flag(Rotina::GetNoDelete, "NO_DELETE") + dialect.OneRowFrom());
+    q.SQL().Add("SELECT " + flag(Rotina::GetNoInsert, "NO_INSERT") + ", " +
+                flag(Rotina::GetNoUpdate, "NO_UPDATE") + ", " + flag(Rotina::GetNoDelete, "NO_DELETE") +
+                dialect.OneRowFrom());
     q.Open();
     TDireitos rights;
     rights.NO_Insert = q.FieldByName("NO_INSERT")->AsFloat() == 1;
@@ -127,7 +121,8 @@ void OrdenaPorCampo(TQuery* query, const QString& field, const QString& directio
     }
     if (!hasWhere)
         lines << MarcaWhere;
-    QString order = "ORDER BY " + quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
+    QString order =
+        "ORDER BY " + quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
     if (!direction.isEmpty())
         order += " " + direction;
     lines << MarcaOrderBy << order;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/Glyphs.h"
+#include "platform/ui/TToolBarStrip.h"
 
 #include <QSize>
 #include <QString>
@@ -16,6 +17,16 @@ class TSpeedButton;
 class TToolBar;
 class TToolSeparator;
 
+// Builds the white tool bar strip inside parent and keeps its parts in form's members of the same
+// names (Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel).
+template <class F> void CriaFaixa(F* form, QWidget* parent) {
+    const TToolBarStrip strip = BuildToolBarStrip(parent);
+    form->Panel_ToolBar = strip.Panel_ToolBar;
+    form->Panel_TopToolBar = strip.Panel_TopToolBar;
+    form->ToolBar1 = strip.ToolBar1;
+    form->Bevel_Panel = strip.Bevel_Panel;
+}
+
 // A flat speed button with its bold navy caption and glyph above it, put at the end of bar.
 TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
                         TGlyph glyph, QSize size, bool showHint = true);
@@ -27,9 +38,8 @@ TToolSeparator* CriaSeparador(TToolBar* bar, const QString& name, int width, boo
 struct TRegrasEnter {
     bool Memo = false;     // a memo: Enter breaks the line
     bool GridView = false; // a grid view: its own Enter handling
-    // With no focused control Enter does nothing, and a failure of the step to the next control is
-    // ignored (the dialogs' way).
-    bool Dialogo = false;
+    // With no focused control Enter does nothing (the dialogs' way); elsewhere it focuses the first.
+    bool SemFocoNada = false;
 };
 
 // The Enter handling of a form's key preview (Key 13 only; other keys pass unchanged): the key is

@@ -6,17 +6,12 @@
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
-#include "platform/ui/TToolBarStrip.h"
 
 TF_Global_Form5::TF_Global_Form5(QWidget* owner, const QString& name) : TForm(owner, name) {
     SetCaption("<Inserir um Título>");
     SetBorderStyle(bsSingle);
     SetClientSize(398, 210);
-    const TToolBarStrip strip = BuildToolBarStrip(this);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    Panel_TopToolBar = strip.Panel_TopToolBar;
-    ToolBar1 = strip.ToolBar1;
-    Bevel_Panel = strip.Bevel_Panel;
+    CriaFaixa(this, this);
     Panel_Separator_1 = new TPanel(ToolBar1, "Panel_Separator_1");
     Panel_Separator_1->SetColor(clWhite);
     Panel_Separator_1->setFixedWidth(1);
@@ -32,7 +27,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name) : TF_Globa
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
 
     PopupMenu3 = new TPopupMenu(this, "PopupMenu3");
-    Sair1 = PopupMenu3->Add("Sair1", "&Sair", QKeySequence(Qt::Key_Escape), [this](QObject* s) { Sair1Click(s); });
+    Sair1 = PopupMenu3->Add("Sair1", "&Sair", QKeySequence(Qt::Key_Escape),
+                            [this](QObject* s) { Sair1Click(s); });
     SetPopupMenu(PopupMenu3);
 
     OnCreate = [this](QObject* s) { FormCreate(s); };
@@ -41,7 +37,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name) : TF_Globa
     OnKeyPress = [this](QObject* s, char16_t& key) { FormKeyPress(s, key); };
 }
 
-void TF_Single_Form5::FormCreate(QObject*) { Application()->ProcessMessages(); }
+void TF_Single_Form5::FormCreate(QObject*) {
+    Application()->ProcessMessages();
+}
 
 void TF_Single_Form5::FormShow(QObject*) {}
 
@@ -51,6 +49,10 @@ void TF_Single_Form5::FormKeyPress(QObject*, char16_t& Key) {
     TrataEnter(this, Key, {.Memo = true, .GridView = true});
 }
 
-void TF_Single_Form5::B_SairClick(QObject*) { Close(); }
+void TF_Single_Form5::B_SairClick(QObject*) {
+    Close();
+}
 
-void TF_Single_Form5::Sair1Click(QObject*) { B_Sair->Click(); }
+void TF_Single_Form5::Sair1Click(QObject*) {
+    B_Sair->Click();
+}

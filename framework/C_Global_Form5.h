@@ -15,7 +15,8 @@ class TToolBar;
 class TF_Global_Form5 : public TForm {
     Q_OBJECT
 public:
-    explicit TF_Global_Form5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Global_Form5"));
+    explicit TF_Global_Form5(QWidget* owner = nullptr,
+                             const QString& name = QStringLiteral("F_Global_Form5"));
 
     TPanel* Panel_ToolBar;
     TPanel* Panel_TopToolBar;
@@ -27,7 +28,8 @@ public:
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT
 public:
-    explicit TF_Single_Form5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Single_Form5"));
+    explicit TF_Single_Form5(QWidget* owner = nullptr,
+                             const QString& name = QStringLiteral("F_Single_Form5"));
 
     TSpeedButton* B_Sair;
     TPopupMenu* PopupMenu3;

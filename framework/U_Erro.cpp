@@ -129,7 +129,9 @@ void TF_Erro::MostraErro(const QString& mensagem) {
     ShowModal();
 }
 
-void TF_Erro::SpeedButton1Click(QObject*) { SetModalResult(mrOk); }
+void TF_Erro::SpeedButton1Click(QObject*) {
+    SetModalResult(mrOk);
+}
 
 QString TF_Erro::InformacoesTecnicas() const {
     QString exibida = Memo1->toPlainText();
@@ -142,4 +144,6 @@ QString TF_Erro::InformacoesTecnicas() const {
     return texto;
 }
 
-void TF_Erro::Copiarinformaestcnicas1Click(QObject*) { QGuiApplication::clipboard()->setText(InformacoesTecnicas()); }
+void TF_Erro::Copiarinformaestcnicas1Click(QObject*) {
+    QGuiApplication::clipboard()->setText(InformacoesTecnicas());
+}

@@ -66,7 +66,9 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender) {
     sPeriodoContabil = dia + " a " + FormatDateTime(ShortDateFormat, DataHoraServidor());
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) { TF_Single_Form5::FormShow(Sender); }
+void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) {
+    TF_Single_Form5::FormShow(Sender);
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*) {
     // The printed listing comes with the report layer; until then the button prints nothing.
