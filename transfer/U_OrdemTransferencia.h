@@ -1,14 +1,72 @@
 // The transfer order list: the module's main window, opened by the host through the module's
-// entry point.
+// entry point. It lists one company's orders by situation and shipping period with their totals,
+// each row in its situation's colour, and creates, changes, deletes and cancels orders.
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "framework/C_EntryGrid5.h"
 
-class TF_OrdemTransferencia : public TForm {
+class TCheckBox;
+class TDBDateEdit;
+class TDBLookupComboBox;
+class TGridCanvas;
+struct TGridCellViewInfo;
+class TLabel;
+
+class TF_OrdemTransferencia : public TF_EntryGrid5 {
     Q_OBJECT
 public:
     explicit TF_OrdemTransferencia(QWidget* owner = nullptr);
     ~TF_OrdemTransferencia() override;
+
+    TToolSeparator* Template_Separator4;
+    TSpeedButton* B_Cancelar;
+
+    // --- search panel
+    TPanel* pnlFiltro;
+    TLabel* lblEmpresa;
+    TDBLookupComboBox* cmbEmpresa;
+    TCheckBox* chkPendente;
+    TCheckBox* chkLiberadoExpedicao;
+    TCheckBox* chkExpedido;
+    TCheckBox* chkEmTransito;
+    TCheckBox* chkRecepcionado;
+    TCheckBox* chkFechado;
+    TCheckBox* chkCancelado;
+    TCheckBox* chkPeriodo;
+    TDBDateEdit* edtDataInicial;
+    TDBDateEdit* edtDataFinal;
+    TQuery* Q_Empresa;
+    TDataSource* DS_Empresa;
+
+    // --- the list
+    TPanel* cxGridPrincipal;
+    TGridView* cxGridPrincipalDBTableView;
+
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, TCloseAction& Action) override;
+    void chkPeriodoClick(QObject* Sender);
+    void B_LocalizaClick(QObject* Sender) override;
+    void B_NovoClick(QObject* Sender);
+    void B_AlteraClick(QObject* Sender) override;
+    void B_ExcluiClick(QObject* Sender) override;
+    void B_CancelarClick(QObject* Sender);
+    void cxGridPrincipalDBTableViewDblClick(QObject* Sender);
+    void cxGridPrincipalDBTableViewCustomDrawCell(TGridView* Sender, TGridCanvas& ACanvas,
+                                                  const TGridCellViewInfo& AViewInfo, bool& ADone);
+    void MainTableAfterInsert(TDataSet* DataSet);
+    void MainTableBeforePost(TDataSet* DataSet);
+    void MainTableAfterOpen(TDataSet* DataSet);
+    void MainTableAfterScroll(TDataSet* DataSet);
+
+    // The transfer parameters of the current header: the origin's, and the pair's when a
+    // destination is set. Shows what is missing and answers false.
+    bool ValidaParametros();
+
+private:
+    void CriaFiltro();
+    void CriaGrade();
+    void AtualizaCancelar();
 };
 
 // The list form while it exists; set before its creation code runs.

@@ -76,15 +76,19 @@ QStringList Lista(const TSqlDialect& dialeto) {
     };
 }
 
-QStringList Empresas(const TSqlDialect& dialeto) {
-    return {
+QStringList Empresas(const TSqlDialect& dialeto, bool excetoOrigem) {
+    QStringList sql{
         "/*PRG# 0000*/",
         "SELECT EMPRESA.CODIGO_EMPRESA,",
-        "       '(' || TO_CHAR(EMPRESA.CODIGO_EMPRESA, '09') || ') ' || EMPRESA.RAZAO_SOCIAL RAZAO_SOCIAL",
+        "       '(' || TO_CHAR(EMPRESA.CODIGO_EMPRESA, '09') || ') ' || EMPRESA.RAZAO_SOCIAL RAZAO_SOCIAL,",
+        "       EMPRESA.CGC",
         "  FROM MORVA_FIS.EMPRESA",
         " WHERE " + dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"EMPRESA.CODIGO_EMPRESA"}) + " = 1",
-        " ORDER BY 2",
     };
+    if (excetoOrigem)
+        sql << "   AND EMPRESA.CODIGO_EMPRESA <> :CODIGO_EMPRESA";
+    sql << " ORDER BY 2";
+    return sql;
 }
 
 QStringList InsereCabecalho() {

@@ -14,8 +14,9 @@ namespace OrdemTransferenciaSQL {
 // company), PERIODO with DATA_INICIAL and DATA_FINAL, and the seven situation flags (0 or 1).
 QStringList Lista(const TSqlDialect& dialeto);
 
-// Companies the user may work with: CODIGO_EMPRESA and RAZAO_SOCIAL as "( 07) Name", by that text.
-QStringList Empresas(const TSqlDialect& dialeto);
+// Companies the user may work with: CODIGO_EMPRESA, RAZAO_SOCIAL as "( 07) Name" and CGC, by that
+// text; excetoOrigem leaves out the company :CODIGO_EMPRESA (the destinations of an origin).
+QStringList Empresas(const TSqlDialect& dialeto, bool excetoOrigem = false);
 
 // UPD_MainTable's statements for a header row.
 QStringList InsereCabecalho();

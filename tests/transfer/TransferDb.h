@@ -1,5 +1,6 @@
-// A fresh host database whose transfer orders are only those a test writes, with the module's
-// connection "Database1" (alias "Data_Base") attached to the application's login.
+// Transfer orders, items, products, invoices and company permissions written straight into a test
+// database as fixtures, and a fresh database with the module's connection "Database1" (alias
+// "Data_Base") attached to the application's login.
 #pragma once
 
 #include "TestDatabase.h"
@@ -22,8 +23,9 @@ inline QString Literal(const QVariant& v) {
     return v.toString();
 }
 
-struct TransferDb {
-    TestDatabase db;
+// Writes fixtures into db as its superuser.
+struct Ordens {
+    const TestDatabase& db;
 
     // Removes every order with its sales orders, invoices and items.
     void clearOrders() const { db.exec("TRUNCATE morva_pcp.ordem_transferencia, morva_ven.pedido CASCADE"); }
@@ -92,8 +94,10 @@ struct TransferDb {
     }
 };
 
-// TransferDb with the module's connection attached as the host hands it over.
-struct TransferDbConnection : TransferDb {
+// A fresh database with the module's connection attached as the host hands it over.
+struct TransferDbConnection {
+    TestDatabase db;
+    Ordens ordens{db};
     QByteArray connection = db.connectionName().toUtf8();
     TDBHandle handle{TDBHandle::Magic, "Default", connection.constData()};
     TDatabase database{nullptr, QStringLiteral("Database1")};

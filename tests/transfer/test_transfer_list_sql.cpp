@@ -68,17 +68,17 @@ class TestTransferListSql : public QObject {
 
     // Orders between companies 1 to 5 in every situation; 4 and 5 are not permitted to the login.
     void filterFixture() {
-        f->forbid({4, 5});
-        f->addOrder(101, 1, 2, D, "P");
-        f->addOrder(102, 2, 1, D.addDays(-5), "L");
-        f->addOrder(103, 1, 3, D.addDays(-40), "E");
-        f->addOrder(104, 3, 2, D, "T");
-        f->addOrder(105, 4, 5, D, "F");
-        f->addOrder(106, 1, 4, D, "R");
-        f->addOrder(107, 4, 1, D, "C");
-        f->addOrder(108, 1, 2, D, "D");
-        f->addOrder(109, 5, 4, D, "P");
-        f->addOrder(110, 1, 2, D.addDays(-30), "F");
+        f->ordens.forbid({4, 5});
+        f->ordens.addOrder(101, 1, 2, D, "P");
+        f->ordens.addOrder(102, 2, 1, D.addDays(-5), "L");
+        f->ordens.addOrder(103, 1, 3, D.addDays(-40), "E");
+        f->ordens.addOrder(104, 3, 2, D, "T");
+        f->ordens.addOrder(105, 4, 5, D, "F");
+        f->ordens.addOrder(106, 1, 4, D, "R");
+        f->ordens.addOrder(107, 4, 1, D, "C");
+        f->ordens.addOrder(108, 1, 2, D, "D");
+        f->ordens.addOrder(109, 5, 4, D, "P");
+        f->ordens.addOrder(110, 1, 2, D.addDays(-30), "F");
     }
 
 private slots:
@@ -90,8 +90,8 @@ private slots:
         f.reset();
         f = std::make_unique<TransferDbConnection>();
         fixtureOf = QTest::currentTestFunction();
-        f->clearOrders();
-        f->addProducts();
+        f->ordens.clearOrders();
+        f->ordens.addProducts();
         if (fixtureOf == "filters")
             filterFixture();
     }
@@ -138,8 +138,8 @@ private slots:
     }
 
     void situationNeverListedIsPendingNorAnyOther() {
-        f->addOrder(1, 1, 2, D, "D");
-        f->addOrder(2, 1, 2, D, "P");
+        f->ordens.addOrder(1, 1, 2, D, "D");
+        f->ordens.addOrder(2, 1, 2, D, "P");
         QCOMPARE(ids(*lista(0)), QList<int>{2});
         QCOMPARE(ids(*lista(1, D, D)), QList<int>{2});
     }
@@ -165,8 +165,8 @@ private slots:
     void descriptions() {
         QFETCH(QString, situation);
         QFETCH(QString, description);
-        f->clearOrders();
-        f->addOrder(1, 1, 2, D, situation);
+        f->ordens.clearOrders();
+        f->ordens.addOrder(1, 1, 2, D, situation);
         auto q = lista(1);
         QCOMPARE(q->RecordCount(), 1);
         QCOMPARE(q->FieldByName("SITUACAO")->AsString(), situation);
@@ -174,12 +174,12 @@ private slots:
     }
 
     void orderWithTwoInvoicesIsListedTwice() {
-        f->addOrder(1, 1, 2, D, "E");
-        f->addOrder(2, 1, 2, D, "L");
-        f->addOrder(3, 1, 2, D, "P");
-        f->addInvoices(1, 9001, {5551, 5552});
-        f->addInvoices(2, 9002, {});
-        f->addItem(1, 1, 901, "U", 10, 3);
+        f->ordens.addOrder(1, 1, 2, D, "E");
+        f->ordens.addOrder(2, 1, 2, D, "L");
+        f->ordens.addOrder(3, 1, 2, D, "P");
+        f->ordens.addInvoices(1, 9001, {5551, 5552});
+        f->ordens.addInvoices(2, 9002, {});
+        f->ordens.addItem(1, 1, 901, "U", 10, 3);
         auto q = lista(1);
         QCOMPARE(ids(*q), (QList<int>{1, 1, 2, 3}));
         QList<int> notas;
@@ -243,9 +243,9 @@ private slots:
         QFETCH(double, boxes);
         QFETCH(double, weight);
         QFETCH(double, value);
-        f->clearOrders();
-        f->addOrder(1, 1, 2, D, "E");
-        f->addItem(1, 1, product, kind, quantity, price, boxesShipped, weightShipped);
+        f->ordens.clearOrders();
+        f->ordens.addOrder(1, 1, 2, D, "E");
+        f->ordens.addItem(1, 1, product, kind, quantity, price, boxesShipped, weightShipped);
         auto q = ordem(1);
         QVERIFY(q);
         QCOMPARE(q->FieldByName("QTDE_CAIXAS")->AsFloat(), boxes);
@@ -254,11 +254,11 @@ private slots:
     }
 
     void totalsSumItemsAndAnOrderWithoutItemsHasValue0() {
-        f->addOrder(1, 1, 2, D, "P");
-        f->addOrder(2, 1, 2, D, "P");
-        f->addItem(1, 1, 901, "U", 10, 3);
-        f->addItem(2, 1, 902, "P", 7.5, 2);
-        f->addItem(3, 1, 904, "U", 1, 1, 2, 4.5);
+        f->ordens.addOrder(1, 1, 2, D, "P");
+        f->ordens.addOrder(2, 1, 2, D, "P");
+        f->ordens.addItem(1, 1, 901, "U", 10, 3);
+        f->ordens.addItem(2, 1, 902, "P", 7.5, 2);
+        f->ordens.addItem(3, 1, 904, "U", 1, 1, 2, 4.5);
         auto q = ordem(1);
         QCOMPARE(q->FieldByName("QTDE_CAIXAS")->AsFloat(), 10.0 + 7 + 2);
         QCOMPARE(q->FieldByName("PESO")->AsFloat(), 25.0 + 7.5 + 4.5);
@@ -309,8 +309,8 @@ private slots:
         QFETCH(QString, reception);
         QFETCH(QString, entrada);
         QFETCH(QString, recepcao);
-        f->clearOrders();
-        f->addOrder(1, 1, 2, D, "R");
+        f->ordens.clearOrders();
+        f->ordens.addOrder(1, 1, 2, D, "R");
         f->db.exec(
             "UPDATE morva_pcp.ordem_transferencia SET (sequencial_nota_entrada, data_entrada_nota, "
             "situacao_nota_entrada, id_recepcao_produto, data_recepcao_produto, situacao_recepcao) = (" +
@@ -321,8 +321,8 @@ private slots:
     }
 
     void carrierAndOrderColumns() {
-        f->addOrder(1, 1, 2, D, "E");
-        f->addOrder(2, 1, 2, D, "P");
+        f->ordens.addOrder(1, 1, 2, D, "E");
+        f->ordens.addOrder(2, 1, 2, D, "P");
         f->db.exec(
             "UPDATE morva_pcp.ordem_transferencia SET transf_seq_transportadora = 1, transf_romaneio = 4321, "
             "transf_placa_veiculo = 'ABC1D23', previsao_chegada = '2030-03-13', operacao = 'N' "
@@ -339,7 +339,7 @@ private slots:
     }
 
     void companiesArePermittedOnesByDisplayName() {
-        f->forbid({3});
+        f->ordens.forbid({3});
         f->db.exec("INSERT INTO morva_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
                    "(7, 'Alfa Armazéns', '1'), (12, 'Zeta Logística', '2')");
         f->db.exec("INSERT INTO morva.usuario_empresa VALUES ('morva_app', 7), ('morva_app', 12)");
@@ -406,7 +406,7 @@ private slots:
                      "observacao_expedicao, operacao)"),
                  QString("41|2|N"));
 
-        f->addItem(1, 41, 901, "U", 1, 1);
+        f->ordens.addItem(1, 41, 901, "U", 1, 1);
         q->Delete();
         save();
         QCOMPARE(f->db.scalar("SELECT count(*) FROM morva_pcp.ordem_transferencia").toInt(), 0);
@@ -442,7 +442,7 @@ private slots:
     }
 
     void cancellationSendsTheReasonAsTyped() {
-        f->addOrder(1, 1, 2, D, "L");
+        f->ordens.addOrder(1, 1, 2, D, "L");
         TQuery q;
         q.SetDatabaseName("Data_Base");
         q.SQL().Assign(OrdemTransferenciaSQL::CancelaOrdem(f->database.Dialect()));
