@@ -16,6 +16,7 @@
 #include "platform/ui/TToolSeparator.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -101,9 +102,7 @@ void TF_DetailGrid5::NovoRegistro(TQuery* MTable) {
     LeDireitosUsuario();
     DesfazBloqueio();
     Novo();
-    ShowModal();
-    if (editing(MainTable))
-        MainTable->Cancel();
+    MostraEditando();
 }
 
 void TF_DetailGrid5::AlteraRegistro(TQuery* MTable) {
@@ -113,6 +112,12 @@ void TF_DetailGrid5::AlteraRegistro(TQuery* MTable) {
         OnShow = SavedObjects[0].OnShow;
     SaveObjectsNow = NO_Update;
     Altera();
+    MostraEditando();
+}
+
+// The modal display of a record being inserted or changed; what is still unsaved when it ends is
+// discarded.
+void TF_DetailGrid5::MostraEditando() {
     ShowModal();
     if (editing(MainTable))
         MainTable->Cancel();
@@ -125,13 +130,9 @@ void TF_DetailGrid5::ConsultaRegistro(TQuery* MTable) {
         bool enabled;
     };
     QList<Estado> states;
-    for (TSpeedButton* b : {B_Grava, B_Novo}) {
-        states.append({b, b->Enabled()});
-        b->SetEnabled(false);
-    }
-    for (TMenuItem* m : {Grava1, Novo1}) {
-        states.append({m, m->Enabled()});
-        m->SetEnabled(false);
+    for (QObject* o : std::initializer_list<QObject*>{B_Grava, B_Novo, Grava1, Novo1}) {
+        states.append({o, o->property("enabled").toBool()});
+        o->setProperty("enabled", false);
     }
     struct Devolve {
         const QList<Estado>& states;

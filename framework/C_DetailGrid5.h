@@ -109,6 +109,7 @@ public:
 private:
     void Transacao(const std::function<void()>& steps, const std::function<void()>& undo);
     void LeDireitosUsuario();
+    void MostraEditando();
     void DesfazBloqueio();
     void Bloqueia(QObject* parent);
 
