@@ -379,6 +379,21 @@ private slots:
                  QString("1|3|2|P"));
     }
 
+    // The detail form goes with the list's close; a list shown again makes it anew.
+    void listShownAgainAfterItsClose() {
+        lista->B_Sair->Click();
+        QVERIFY(!lista->isVisible());
+        QVERIFY(!F_OrdemTransferenciaDetalhe);
+        QVERIFY(showActive(lista));
+        TF_OrdemTransferenciaDetalhe* detalhe = F_OrdemTransferenciaDetalhe;
+        QVERIFY(detalhe);
+        QCOMPARE(detalhe->parent(), lista);
+        dialogs->Answer(mrNo);
+        WhileModal modal(detalhe, {[&] { detalhe->B_Sair->Click(); }});
+        lista->B_Novo->Click();
+        QCOMPARE(modal.Ran(), 1);
+    }
+
     void parameterChecks_data() {
         QTest::addColumn<QVariant>("origem");
         QTest::addColumn<QVariant>("destino");

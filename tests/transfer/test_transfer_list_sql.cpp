@@ -358,6 +358,17 @@ private slots:
         QCOMPARE(names.first(), QString("( 01) Morva Alimentos S.A."));
         QCOMPARE(names.at(4), QString("( 07) Alfa Armazéns"));
         QCOMPARE(names.last(), QString("( 12) Zeta Logística"));
+
+        // The destinations of an origin: the same list without the origin.
+        TQuery destinos;
+        destinos.SetDatabaseName("Data_Base");
+        destinos.SQL().Assign(OrdemTransferenciaSQL::Empresas(f->database.Dialect(), true));
+        destinos.ParamByName("CODIGO_EMPRESA").SetAsFloat(7);
+        destinos.Open();
+        codes.clear();
+        for (destinos.First(); !destinos.Eof(); destinos.Next())
+            codes << destinos.FieldByName("CODIGO_EMPRESA")->AsInteger();
+        QCOMPARE(codes, (QList<int>{1, 2, 4, 5, 12}));
     }
 
     void headerIsInsertedChangedAndDeleted() {
