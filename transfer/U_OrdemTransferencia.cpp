@@ -266,6 +266,7 @@ void TF_OrdemTransferencia::B_CancelarClick(QObject*) {
     } libera{dialogo};
     if (dialogo->ShowModal() != mrOk)
         return;
+    TCursorGuard ampulheta;
     {
         TQuery cancela;
         cancela.SetDatabaseName(Data_Base);
