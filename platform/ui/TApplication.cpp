@@ -45,9 +45,10 @@ void TApplication::Finalize() {
     if (!g_instance)
         return;
     qRemovePostRoutine(finalizeAtExit);
-    TApplication* app = g_instance;
+    // Forms released by the destructor still reach this instance for their destroy handlers;
+    // a new one must not be made (and registered for exit) while the module is going away.
+    delete g_instance;
     g_instance = nullptr;
-    delete app;
 }
 
 TApplication* Application() {
