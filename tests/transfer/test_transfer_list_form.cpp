@@ -330,6 +330,7 @@ private slots:
                                  novo[campo] = lista->MainTable->FieldByName(campo)->Value();
                              novo["cmbEmpresa"] = detalhe->cmbEmpresa->KeyValue();
                              novo["estado"] = int(lista->MainTable->State());
+                             SaveScreenshot(detalhe, "transfer_detail_new");
                              detalhe->B_Sair->Click();
                          }});
         lista->B_Novo->Click();
