@@ -88,9 +88,9 @@ void TDataSet::Open() {
     m_cells = std::move(result.cells);
     const int rows = m_columns ? int(m_cells.size() / m_columns) : 0;
     m_rows.resize(rows);
-    m_rank.resize(rows);
     for (int i = 0; i < rows; ++i)
-        m_rows[i] = m_rank[i] = i;
+        m_rows[i] = i;
+    m_log.Reset(rows);
     m_cursor = 0;
     m_bof = true;
     m_eof = rows == 0;
@@ -126,11 +126,8 @@ void TDataSet::Close() {
 void TDataSet::ResetRows() {
     m_cells.clear();
     m_rows.clear();
-    m_rank.clear();
     m_buffer.clear();
-    m_cache.clear();
-    m_changeOfRow.clear();
-    m_pendingCount = 0;
+    m_log.Reset(0);
     m_cursor = 0;
     m_bof = m_eof = true;
     m_modified = false;
@@ -204,12 +201,10 @@ QVariant TDataSet::OldFieldValue(int column) const {
     if (m_state == dsInactive || m_rows.empty() || m_state == dsInsert)
         return m_state == dsInsert ? QVariant(MetaTypeOf(m_fields[column]->m_type)) : QVariant();
     const int row = m_rows[m_cursor];
-    const auto it = m_changeOfRow.find(row);
-    if (it != m_changeOfRow.end()) {
-        const CachedChange& change = m_cache[it->second];
-        if (change.kind == ukInsert)
+    if (const TUpdateLog::Change* change = m_log.ChangeOf(row)) {
+        if (change->kind == ukInsert)
             return QVariant(MetaTypeOf(m_fields[column]->m_type));
-        return change.old[column];
+        return change->old[column];
     }
     return Cell(row, column);
 }
@@ -540,10 +535,10 @@ void TDataSet::BeginInsert(bool append) {
         BeforeInsert(this);
     if (BeforeScroll)
         BeforeScroll(this);
-    const int stored = m_columns ? int(m_cells.size() / m_columns) : int(m_rank.size());
+    const int stored = m_columns ? int(m_cells.size() / m_columns) : m_log.StoredRows();
     for (size_t c = 0; c < m_columns; ++c)
         m_cells.emplace_back(MetaTypeOf(m_fields[int(c)]->m_type));
-    m_rank.push_back(-1);
+    m_log.RowAdded();
     m_insertReturn = m_cursor;
     const int pos = append || m_rows.empty() ? int(m_rows.size()) : m_cursor;
     DataEvent(deRowInserting, nullptr, pos);
@@ -600,7 +595,7 @@ void TDataSet::Post() {
         ApplyStatement(kind, m_buffer, kind == ukInsert ? nullptr : &old);
     std::copy(m_buffer.begin(), m_buffer.end(), m_cells.begin() + ptrdiff_t(size_t(stored) * m_columns));
     if (CachedUpdates)
-        RecordChange(kind, stored, old);
+        m_log.Record(kind, stored, old);
     m_buffer.clear();
     m_modified = false;
     ClearFieldMarks();
@@ -629,7 +624,7 @@ void TDataSet::Discard() {
         m_rows.erase(m_rows.begin() + m_cursor);
         if (qsizetype(size_t(stored + 1) * m_columns) == m_cells.size()) {
             m_cells.resize(qsizetype(size_t(stored) * m_columns));
-            m_rank.pop_back();
+            m_log.LastRowDropped();
         }
         m_cursor = m_rows.empty() ? 0 : qMin(m_insertReturn, int(m_rows.size()) - 1);
         m_eof = m_bof = m_rows.empty();
@@ -660,7 +655,7 @@ void TDataSet::Delete() {
     const int stored = m_rows[m_cursor];
     const std::vector<QVariant> values = StoredRow(stored);
     if (CachedUpdates)
-        RecordChange(ukDelete, stored, values);
+        m_log.Record(ukDelete, stored, values);
     else
         ApplyStatement(ukDelete, values, &values);
     const int removed = m_cursor;
@@ -685,35 +680,15 @@ void TDataSet::Delete() {
 
 // --- cached updates
 
-void TDataSet::RecordChange(TUpdateKind kind, int storedRow, const std::vector<QVariant>& oldValues) {
-    const auto it = m_changeOfRow.find(storedRow);
-    if (it == m_changeOfRow.end()) {
-        m_cache.push_back({storedRow, kind, true, kind == ukInsert ? std::vector<QVariant>() : oldValues});
-        m_changeOfRow.emplace(storedRow, m_cache.size() - 1);
-        ++m_pendingCount;
-        return;
-    }
-    CachedChange& change = m_cache[it->second];
-    if (kind != ukDelete)
-        return; // a row inserted or changed before stays so, with the values first read
-    if (change.kind == ukInsert) {
-        change.live = false; // inserted and deleted again: nothing to write
-        m_changeOfRow.erase(it);
-        --m_pendingCount;
-    } else {
-        change.kind = ukDelete;
-    }
-}
-
 TUpdateStatus TDataSet::UpdateStatus() const {
     if (!Active() || m_rows.empty())
         return usUnmodified;
     if (m_state == dsInsert)
         return usInserted;
-    const auto it = m_changeOfRow.find(m_rows[m_cursor]);
-    if (it == m_changeOfRow.end())
+    const TUpdateLog::Change* change = m_log.ChangeOf(m_rows[m_cursor]);
+    if (!change)
         return usUnmodified;
-    switch (m_cache[it->second].kind) {
+    switch (change->kind) {
     case ukInsert:
         return usInserted;
     case ukDelete:
@@ -759,9 +734,10 @@ void TDataSet::ApplyUpdates() {
     CheckActive();
     if (m_state == dsEdit || m_state == dsInsert)
         Post();
-    if (m_pendingCount == 0)
+    if (!m_log.Pending())
         return;
-    const bool writes = UpdateObject && std::any_of(m_cache.begin(), m_cache.end(), [this](const CachedChange& c) {
+    const std::vector<TUpdateLog::Change>& changes = m_log.Changes();
+    const bool writes = UpdateObject && std::any_of(changes.begin(), changes.end(), [this](const TUpdateLog::Change& c) {
                             return c.live && UpdateObject->Writes(c.kind);
                         });
     if (!writes) {
@@ -777,7 +753,7 @@ void TDataSet::ApplyUpdates() {
     if (own)
         database.StartTransaction();
     try {
-        for (const CachedChange& change : m_cache) {
+        for (const TUpdateLog::Change& change : changes) {
             if (!change.live)
                 continue;
             ApplyStatement(change.kind, StoredRow(change.row), change.kind == ukInsert ? nullptr : &change.old);
@@ -792,33 +768,16 @@ void TDataSet::ApplyUpdates() {
 
 void TDataSet::CommitUpdates() {
     CheckActive();
-    m_cache.clear();
-    m_changeOfRow.clear();
-    m_pendingCount = 0;
-    std::fill(m_rank.begin(), m_rank.end(), -1);
-    for (int pos = 0; pos < int(m_rows.size()); ++pos)
-        m_rank[m_rows[pos]] = pos;
+    m_log.Commit(m_rows);
 }
 
 void TDataSet::CancelUpdates() {
     CheckActive();
     Cancel();
-    if (m_cache.empty())
+    if (m_log.Changes().empty())
         return;
-    for (auto change = m_cache.rbegin(); change != m_cache.rend(); ++change)
-        if (change->live && change->kind != ukInsert)
-            std::copy(change->old.begin(), change->old.end(),
-                      m_cells.begin() + ptrdiff_t(size_t(change->row) * m_columns));
     const int current = m_rows.empty() ? -1 : m_rows[m_cursor];
-    // Every row as read or last committed has its rank; new rows have none and go away.
-    std::vector<int> restored(std::count_if(m_rank.begin(), m_rank.end(), [](int r) { return r >= 0; }));
-    for (int stored = 0; stored < int(m_rank.size()); ++stored)
-        if (m_rank[stored] >= 0)
-            restored[m_rank[stored]] = stored;
-    m_rows = std::move(restored);
-    m_cache.clear();
-    m_changeOfRow.clear();
-    m_pendingCount = 0;
+    m_rows = m_log.Restore(m_cells, m_columns);
     const int pos = PositionOfStoredRow(current);
     m_cursor = pos < 0 ? 0 : pos;
     m_bof = pos <= 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TField.h"
+#include "TUpdateLog.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TDatabase;
@@ -19,7 +19,6 @@ class TUpdateSQL;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
-enum TUpdateKind { ukModify, ukInsert, ukDelete };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;
 
@@ -103,7 +102,7 @@ public:
     // --- cached updates
     bool CachedUpdates = false;
     TUpdateSQL* UpdateObject = nullptr;
-    bool UpdatesPending() const { return m_pendingCount > 0; }
+    bool UpdatesPending() const { return m_log.Pending(); }
     TUpdateStatus UpdateStatus() const; // of the current record
     // Runs the update object's statement for each cached change, in the order the changes were
     // made. On error nothing of the cache changes and the error propagates.
@@ -178,12 +177,6 @@ private:
         deRowRemoving,
         deRowRemoved
     };
-    struct CachedChange {
-        int row;
-        TUpdateKind kind;
-        bool live;
-        std::vector<QVariant> old;
-    };
 
     QVariant FieldValue(int column) const;
     void SetFieldValue(TField* field, const QVariant& value);
@@ -201,7 +194,6 @@ private:
     void Discard(); // leaves edit or insert without events
     void SetState(TDataSetState state);
     void MoveCursor(int position);
-    void RecordChange(TUpdateKind kind, int storedRow, const std::vector<QVariant>& oldValues);
     void ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& newValues,
                         const std::vector<QVariant>* oldValues);
     TDatabase& UpdateDatabase() const;
@@ -227,7 +219,6 @@ private:
     size_t m_columns = 0;
     QList<QVariant> m_cells;        // stored rows, row-major
     std::vector<int> m_rows;        // stored row of each visible position
-    std::vector<int> m_rank;        // order of each stored row as read or last committed; -1 for new rows
     std::vector<QVariant> m_buffer; // the record being edited or inserted
     int m_cursor = 0;
     int m_insertReturn = 0; // the cursor before an insert, for its cancel
@@ -236,7 +227,5 @@ private:
     bool m_modified = false;
     quint64 m_generation = 0;
 
-    std::vector<CachedChange> m_cache;
-    std::unordered_map<int, size_t> m_changeOfRow;
-    int m_pendingCount = 0;
+    TUpdateLog m_log;
 };

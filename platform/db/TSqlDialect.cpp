@@ -18,10 +18,13 @@ bool TSqlDialect::IsOneStatement(const QString& sql) const {
 }
 
 QString TSqlDialect::QuotedColumnName(const QSqlDriver& driver, const QString& moduleName) const {
-    // The driver leaves a name that already looks quoted as it is: such a name is no column name.
-    if (moduleName.trimmed().isEmpty() || moduleName.contains(QLatin1Char('"')) || moduleName.contains(QChar(0)))
+    // The driver doubles a quote inside the name, but leaves a name that already looks quoted as
+    // it is: such a name could close the quotes itself, and is no column name.
+    const QString engineName = EngineColumnName(moduleName);
+    if (moduleName.trimmed().isEmpty() || moduleName.contains(QChar(0)) ||
+        driver.isIdentifierEscaped(engineName, QSqlDriver::FieldName))
         throw EDatabaseError(QStringLiteral("Invalid column name '%1'").arg(moduleName));
-    return driver.escapeIdentifier(EngineColumnName(moduleName), QSqlDriver::FieldName);
+    return driver.escapeIdentifier(engineName, QSqlDriver::FieldName);
 }
 
 QString TSqlDialect::OrderByClause(const QSqlDriver& driver, const QString& moduleName,

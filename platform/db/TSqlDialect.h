@@ -42,7 +42,8 @@ public:
     virtual QString EngineColumnName(const QString& moduleName) const = 0;
 
     // A column the module knows by that name, as the engine's quoted identifier: its engine name
-    // escaped by the connection's driver. A name holding a double quote or a NUL is refused.
+    // escaped by the connection's driver (a double quote inside is doubled). A name that already
+    // looks quoted, or holds a NUL, is refused.
     QString QuotedColumnName(const QSqlDriver& driver, const QString& moduleName) const;
     // "ORDER BY" with that quoted column and the direction ("ASC", "DESC" or none).
     QString OrderByClause(const QSqlDriver& driver, const QString& moduleName, TOrderDirection direction) const;

@@ -203,6 +203,7 @@ private slots:
         QTest::newRow("ascending") << "NOME" << " ASC " << "ORDER BY \"nome\" ASC";
         QTest::newRow("direction with a statement") << "NOME" << "DESC; DROP TABLE t" << "";
         QTest::newRow("direction with a second column") << "NOME" << "DESC, 1" << "";
+        QTest::newRow("quote inside the name") << "APELIDO\"X" << "" << "ORDER BY \"apelido\"\"x\"";
         QTest::newRow("name that looks quoted") << "\"x\" DESC, \"y\"" << "" << "";
         QTest::newRow("empty name") << "" << "" << "";
     }
