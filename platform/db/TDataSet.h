@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TField.h"
+#include "TUpdateLog.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TDatabase;
@@ -19,7 +19,6 @@ class TUpdateSQL;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
-enum TUpdateKind { ukModify, ukInsert, ukDelete };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;
 
@@ -103,7 +102,7 @@ public:
     // --- cached updates
     bool CachedUpdates = false;
     TUpdateSQL* UpdateObject = nullptr;
-    bool UpdatesPending() const { return m_pendingCount > 0; }
+    bool UpdatesPending() const { return m_log.Pending(); }
     TUpdateStatus UpdateStatus() const; // of the current record
     // Runs the update object's statement for each cached change, in the order the changes were
     // made. On error nothing of the cache changes and the error propagates.
@@ -118,6 +117,9 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
     const QList<TDataSource*>& DataSources() const { return m_dataSources; }
+    // The data sources bound to the dataset; UpdateRecord asks each for its controls' text.
+    void AddDataSource(TDataSource* source);
+    void RemoveDataSource(TDataSource* source);
 
     // --- rows for a table model (0-based row numbers, in cursor order)
     int RowCount() const { return int(m_rows.size()); } // a record being inserted included
@@ -125,6 +127,21 @@ public:
     QVariant ValueAt(int row, int column) const; // without moving the cursor
     void MoveToRow(int row);                     // scrolls as the navigation does
 
+signals:
+    // What bound controls and grids follow; TDataSource relays them. None is emitted while the
+    // controls are disabled: enabling them again tells a whole change.
+    void ActiveChanged(bool active);        // opened or closed
+    void StateChanged(TDataSetState state); // browse, edit, insert...
+    void RecordChanged();                   // the cursor moved, or the current record was posted or cancelled
+    void FieldChanged(TField* field);       // a field of the current record was written
+    void DataSetChanged();                  // rows read again or restored as a whole
+    // One row (0-based, cursor order) comes in or goes, announced before and told after.
+    void RowAboutToBeInserted(int row);
+    void RowInserted(int row);
+    void RowAboutToBeRemoved(int row);
+    void RowRemoved(int row);
+
+public:
     // --- events; an exception in a Before handler stops the operation with the state unchanged
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord;
@@ -149,13 +166,16 @@ protected:
 
 private:
     friend class TField;
-    friend class TDataSource;
-    enum TDataEvent { deActiveChange, deStateChange, deRecordChange, deFieldChange, deDataSetChange };
-    struct CachedChange {
-        int row;
-        TUpdateKind kind;
-        bool live;
-        std::vector<QVariant> old;
+    enum TDataEvent {
+        deActiveChange,
+        deStateChange,
+        deRecordChange,
+        deFieldChange,
+        deDataSetChange,
+        deRowInserting,
+        deRowInserted,
+        deRowRemoving,
+        deRowRemoved
     };
 
     QVariant FieldValue(int column) const;
@@ -174,7 +194,6 @@ private:
     void Discard(); // leaves edit or insert without events
     void SetState(TDataSetState state);
     void MoveCursor(int position);
-    void RecordChange(TUpdateKind kind, int storedRow, const std::vector<QVariant>& oldValues);
     void ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& newValues,
                         const std::vector<QVariant>* oldValues);
     TDatabase& UpdateDatabase() const;
@@ -184,9 +203,7 @@ private:
     QVariantList KeyOf(int storedRow) const;
     int PositionOfStoredRow(int storedRow) const;
     int PositionOfKey(const QVariantList& key) const;
-    void DataEvent(TDataEvent event, TField* field = nullptr);
-    void AddDataSource(TDataSource* source);
-    void RemoveDataSource(TDataSource* source);
+    void DataEvent(TDataEvent event, TField* field = nullptr, int row = -1);
     void BindFields(const TResult& result);
     void ResetRows();
     void ClearFieldMarks();
@@ -202,7 +219,6 @@ private:
     size_t m_columns = 0;
     QList<QVariant> m_cells;        // stored rows, row-major
     std::vector<int> m_rows;        // stored row of each visible position
-    std::vector<int> m_rank;        // order of each stored row as read or last committed; -1 for new rows
     std::vector<QVariant> m_buffer; // the record being edited or inserted
     int m_cursor = 0;
     int m_insertReturn = 0; // the cursor before an insert, for its cancel
@@ -211,7 +227,5 @@ private:
     bool m_modified = false;
     quint64 m_generation = 0;
 
-    std::vector<CachedChange> m_cache;
-    std::unordered_map<int, size_t> m_changeOfRow;
-    int m_pendingCount = 0;
+    TUpdateLog m_log;
 };
