@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "MemoryDataSet.h"
+#include "ScriptedDialogs.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TDataSetTableModel.h"
 #include "platform/ui/TGridView.h"
 
