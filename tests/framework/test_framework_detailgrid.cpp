@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBGrid.h"
+#include "platform/ui/TDataSetTableModel.h"
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
@@ -432,42 +433,48 @@ private slots:
             if (d->FieldByName("NOME")->AsString() == "Recusado")
                 throw EDatabaseError("nome recusado", "P0001");
         };
-        const auto editCell = [this](const QString& text) {
-            const QModelIndex cell = form->Grade->Model()->index(0, 1);
+        const QModelIndex cell = form->Grade->Model()->index(0, 1);
+        // Types text into the cell's editor (Qt's own delegate); leaving it makes Qt commit it.
+        const auto editCell = [&](const QString& text, bool leave) {
             form->Grade->setFocus();
             form->Grade->setCurrentIndex(cell);
             form->Grade->edit(cell);
             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             QVERIFY(editor);
             editor->setText(text);
-            // Leaving the editor makes Qt's delegate commit it.
-            form->edtValor->setFocus();
+            if (leave)
+                form->edtValor->setFocus();
         };
         QStringList shownAfterRefusal;
-        TDataSetState afterRefusal = dsInactive, afterClosing = dsInactive;
-        bool usable = false;
+        TDataSetState afterRefusal = dsInactive, afterClosing = dsBrowse;
+        bool usable = false, writtenWhileClosed = true;
         WhileModal modal(form, {[&] {
                                     activate(form);
-                                    editCell("Recusado");
+                                    editCell("Recusado", true);
                                 },
                                 [&] {
                                     shownAfterRefusal = dialogs->Texts();
                                     afterRefusal = tabela->State();
                                     usable = form->Modal() && form->isVisible();
-                                    editCell("Aceito");
+                                    editCell("Aceito", true);
                                 },
                                 [&] {
-                                    editCell("Nunca");
+                                    editCell("Nunca", false);
                                     tabela->Close();
+                                    form->edtValor->setFocus();
+                                    writtenWhileClosed = form->Grade->Model()->setData(cell, "Nunca");
                                     afterClosing = tabela->State();
                                     form->B_Sair->Click();
                                 }});
+        // The form shows the record its grid edits, as a record operation would set it.
+        form->MainTable = tabela.get();
         const TModalResult result = form->ShowModal();
         QCOMPARE(modal.Ran(), 3);
         QCOMPARE(shownAfterRefusal, QStringList{"nome recusado"});
         QCOMPARE(afterRefusal, dsBrowse);
         QVERIFY(usable);
         QCOMPARE(afterClosing, dsInactive);
+        QVERIFY(!writtenWhileClosed);
         QCOMPARE(result, mrCancel);
         QVERIFY(!form->Modal());
         QVERIFY(!form->isVisible());
