@@ -16,6 +16,16 @@ TMemo::TMemo(QWidget* parent, const QString& name) : TControl<QPlainTextEdit>(pa
     });
 }
 
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    // Tab only moves on: where there is no other control to move to it puts nothing in either.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && tabChangesFocus() && !(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    TControl<QPlainTextEdit>::keyPressEvent(event);
+}
+
 QStringList TMemo::Lines() const {
     return toPlainText().split(QLatin1Char('\n'));
 }

@@ -21,6 +21,9 @@ public:
 
     TNotifyEvent OnChange;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool cutExcess();
 

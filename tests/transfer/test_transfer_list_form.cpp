@@ -490,8 +490,10 @@ private slots:
             QCOMPARE(ids(), QList<int>{1});
         }
         QVERIFY(vai(1));
-        // Another clerk deleted the order meanwhile: the server writes nothing and the delete fails.
-        banco->db.exec("DELETE FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1");
+        // Something of the host refers to the order meanwhile: the server refuses the delete.
+        banco->db.exec("CREATE TABLE public.referencia_ot (id_ordem_transferencia numeric "
+                       "REFERENCES morva_pcp.ordem_transferencia)");
+        banco->db.exec("INSERT INTO public.referencia_ot VALUES (1)");
         dialogs->Answer(answer);
         lista->B_Exclui->Click();
         QCOMPARE(dialogs->Count(), answer == mrYes ? 2 : 1);
