@@ -351,8 +351,8 @@ void TF_DetailGrid5::FormShow(QObject*) {
 }
 
 void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action) {
-    // A user without change rights is not asked about a record he could only look at; a new
-    // record he typed is asked about as anybody's.
+    // A user without change rights is not asked about a record that could only be looked at; a
+    // new record the user typed is asked about as anybody's.
     if (!MainTable || Consultando || (NO_Update && MainTable->State() != dsInsert))
         return;
     if (editing(MainTable))
