@@ -8,7 +8,6 @@
 #include "platform/db/Variants.h"
 
 #include <QSysInfo>
-#include <QTimeZone>
 
 std::function<QDateTime()> RelogioLocal = [] { return QDateTime::currentDateTime(); };
 

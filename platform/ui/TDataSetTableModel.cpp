@@ -3,6 +3,7 @@
 #include "TApplication.h"
 #include "platform/db/Variants.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <numeric>
 
@@ -208,7 +209,7 @@ int TDataSetTableModel::CurrentRow() const {
 
 void TDataSetTableModel::SetCurrentRow(int row) {
     TDataSet* ds = shownDataSet(m_source);
-    if (!ds || row < 0 || row >= m_rows || row == CurrentRow())
+    if (m_rowChange || !ds || row < 0 || row >= m_rows || row == CurrentRow())
         return;
     int record = RecordOfRow(row);
     if (ds->State() == dsEdit || ds->State() == dsInsert) {
@@ -216,6 +217,9 @@ void TDataSetTableModel::SetCurrentRow(int row) {
         // the records after it move up by one.
         const int inserted = ds->State() == dsInsert ? ds->CurrentRow() : -1;
         const int before = ds->RowCount();
+        // The view is in the middle of moving its selection: a row that goes now is told by a
+        // reset, so that the move lands on the rows as they are afterwards.
+        const QScopedValueRollback<bool> whole(m_resetRowChanges, true);
         ds->CheckBrowseMode();
         if (inserted >= 0 && ds->RowCount() < before && record > inserted)
             --record;
@@ -227,7 +231,7 @@ void TDataSetTableModel::SetCurrentRow(int row) {
 // One row in or out: the views keep their place and selection. While the grid sorts, where a
 // row belongs is decided by sorting again, so the whole model is read again instead.
 void TDataSetTableModel::rowAboutToBeInserted(int record) {
-    m_rowChange = m_order.empty() && record >= 0 && record <= m_rows;
+    m_rowChange = !m_resetRowChanges && m_order.empty() && record >= 0 && record <= m_rows;
     if (m_rowChange)
         beginInsertRows({}, record, record);
 }
@@ -237,16 +241,16 @@ void TDataSetTableModel::rowInserted(int record) {
         reset();
         return;
     }
-    m_rowChange = false;
     ++m_rows;
-    endInsertRows();
+    endInsertRows(); // views move their selection with the rows: no cursor move comes of it
+    m_rowChange = false;
     if (m_lastRow >= record)
         ++m_lastRow;
     emit ValuesChanged();
 }
 
 void TDataSetTableModel::rowAboutToBeRemoved(int record) {
-    m_rowChange = m_order.empty() && record >= 0 && record < m_rows;
+    m_rowChange = !m_resetRowChanges && m_order.empty() && record >= 0 && record < m_rows;
     if (m_rowChange)
         beginRemoveRows({}, record, record);
 }
@@ -256,9 +260,9 @@ void TDataSetTableModel::rowRemoved(int record) {
         reset();
         return;
     }
-    m_rowChange = false;
     --m_rows;
     endRemoveRows();
+    m_rowChange = false;
     // The row shown as current went: the next recordChanged tells the current row anew.
     if (m_lastRow == record)
         m_lastRow = -1;

@@ -89,5 +89,6 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_rows = 0;
     int m_lastRow = -1;
-    bool m_rowChange = false; // a row insertion or removal announced to the views
+    bool m_rowChange = false;       // a row insertion or removal announced to the views
+    bool m_resetRowChanges = false; // rows that come or go now are told by a reset
 };
