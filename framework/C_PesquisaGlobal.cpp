@@ -48,7 +48,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : TFor
         button->setGeometry(left, 6, 100, 18);
         return button;
     };
-    RadioConteudo = modo("RadioConteudo", "Conteúdo", "Considera o conteúdo do campo para executar a pesquisa", 106);
+    RadioConteudo =
+        modo("RadioConteudo", "Conteúdo", "Considera o conteúdo do campo para executar a pesquisa", 106);
     RadioIniciado =
         modo("RadioIniciado", "Iniciado por", "Considera o início do campo para executar a pesquisa", 206);
     RadioFinalizado =
@@ -125,7 +126,7 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const {
 }
 
 void TF_PesquisaGlobal::LigaWordSearch() {
-    const QString texto = Word_Search->Text().trimmed().toUpper();
+    const QString texto = TextoPesquisa(Word_Search->Text()).toUpper();
     QString padrao = texto;
     if (RadioConteudo->Checked())
         padrao = "%" + texto + "%";

@@ -14,7 +14,8 @@ class TLabel;
 class TF_PesquisaGlobal : public TForm {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_PesquisaGlobal"));
+    explicit TF_PesquisaGlobal(QWidget* owner = nullptr,
+                               const QString& name = QStringLiteral("F_PesquisaGlobal"));
 
     // Shows the rows of Query and answers the value of column ResultField of the row the user
     // confirms; null when the user cancels.

@@ -93,7 +93,8 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
 
     if (Style == pgWordSearch) {
         ConfirmaPosicao(QStringLiteral("Coluna de pesquisa"), DefaultField, Query->FieldCount());
-        ConfirmaPosicao(QStringLiteral("Operador de pesquisa"), DefaultOperator, int(OperadoresPesquisa2.size()));
+        ConfirmaPosicao(QStringLiteral("Operador de pesquisa"), DefaultOperator,
+                        int(OperadoresPesquisa2.size()));
         Panel1->setVisible(true);
         Pesquisar1->SetEnabled(true);
         QStringList campos;
@@ -122,8 +123,8 @@ void TF_PesquisaGlobal2::FormShow(QObject*) {
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject*) {
-    PesquisaPalavra(Query, ComboBox1->Text(), CaixaEscolhida(RadioMinuscula, RadioIdentico), ComboBox2->Text(),
-                    Word_Search->Text());
+    PesquisaPalavra(Query, ComboBox1->Text(), CaixaEscolhida(RadioMinuscula, RadioIdentico),
+                    ComboBox2->Text(), Word_Search->Text());
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click(QObject*) {

@@ -45,6 +45,12 @@ bool comparaPadrao(const QString& operador) {
 
 } // namespace
 
+QString TextoPesquisa(const QString& texto) {
+    QString limpo = texto.trimmed();
+    limpo.remove(QChar(0));
+    return limpo;
+}
+
 void ConfirmaPosicao(const QString& what, int position, int count) {
     if (position < 1 || position > count)
         throw Exception(QStringLiteral("%1 %2 fora de 1 a %3").arg(what).arg(position).arg(count));
@@ -170,14 +176,19 @@ void SegueIdioma(TsiLang* lang) {
 }
 
 TPredicado TF_PesquisaGlobal5::Predicado(const QString& operador, const QString& valor) {
-    const QString v = valor.trimmed();
+    const QString v = TextoPesquisa(valor);
+    // The patterns name their escape character, so that a backslash typed is a plain character on
+    // every engine; '%' and '_' keep their meaning.
+    QString padrao = v;
+    padrao.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     const QString parametro = ":" + ParametroPesquisa + " ";
+    const QString like = "LIKE " + parametro + "ESCAPE '\\' ";
     if (operador == QLatin1String("Contendo"))
-        return {"LIKE " + parametro, "%" + v + "%"};
+        return {like, "%" + padrao + "%"};
     if (operador == QLatin1String("Iniciado"))
-        return {"LIKE " + parametro, v + "%"};
+        return {like, padrao + "%"};
     if (operador == QLatin1String("Finalizado"))
-        return {"LIKE " + parametro, "%" + v};
+        return {like, "%" + padrao};
     if (!OperadoresPesquisa.contains(operador))
         throw Exception(QStringLiteral("Operador de pesquisa desconhecido: %1").arg(operador));
     return {operador + " " + parametro, v};
@@ -271,7 +282,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 
     if (Style == pgWordSearch) {
         ConfirmaPosicao(QStringLiteral("Coluna de pesquisa"), DefaultField, Query->FieldCount());
-        ConfirmaPosicao(QStringLiteral("Operador de pesquisa"), DefaultOperator, int(OperadoresPesquisa.size()));
+        ConfirmaPosicao(QStringLiteral("Operador de pesquisa"), DefaultOperator,
+                        int(OperadoresPesquisa.size()));
         B_Localiza->SetVisible(true);
         Panel1->setVisible(true);
         Pesquisar1->SetEnabled(true);

@@ -69,8 +69,9 @@ public:
                   const QString& OrderField = {});
 
     // The comparison of a search condition for one of the operators of the list and the text typed
-    // (surrounding blanks dropped). The text is always bound as a parameter, never written into
-    // the statement; with the three LIKE operators a '%' or '_' typed keeps its pattern meaning.
+    // (see TextoPesquisa). The text is always bound as a parameter, never written into the
+    // statement; with the three LIKE operators a '%' or '_' typed keeps its pattern meaning and a
+    // backslash is a plain character.
     static TPredicado Predicado(const QString& operador, const QString& valor);
     // The operators of ComboBox2, in their order.
     static const QStringList OperadoresPesquisa;
@@ -143,6 +144,9 @@ TCaixaPesquisa CaixaEscolhida(const TRadioButton* RadioMinuscula, const TRadioBu
 // The captions the lookups share, in the three languages: the form's, "&OK", "&Cancela", the case
 // choices and the OK and Cancela menu items.
 void TraducoesPesquisa(TsiLang* lang, const QString& form);
+// The text typed as a search binds it: without surrounding blanks, and without NUL characters,
+// which no text column holds and the engine refuses in a text.
+QString TextoPesquisa(const QString& texto);
 // The global instances are made before the data module: they take its language dispatcher when
 // they are first used.
 void SegueIdioma(TsiLang* lang);

@@ -44,7 +44,7 @@ void criaProdutos(const TestDatabase& db) {
     db.exec("INSERT INTO public.pq_produto (id, descricao, codigo) VALUES "
             "(1, 'Caneta azul', 101), (2, 'Caneta vermelha', 102), (3, 'Borracha', 203), "
             "(4, 'Apontador', 304), (5, 'Copo d''água', 405), (6, 'Caderno 50% off', 506), "
-            "(7, NULL, 607), (8, 'Ação social', 708), (9, 'Régua_30', 809)");
+            "(7, NULL, 607), (8, 'Ação social', 708), (9, 'Régua_30', 809), (10, 'Pasta C:\\dados', 910)");
 }
 
 // The product codes (the statements' last column) of every row, in the query's order.
@@ -97,8 +97,9 @@ struct Cenario {
 
     // Opens the product look-up (result "Código", search "Descrição" containing) and runs steps
     // inside its display, the window active in the first.
-    QVariant abre(QList<std::function<void()>> steps, pgStyle style = pgWordSearch, const QString& sql = Produtos,
-                  int resultField = 2, int defaultField = 1, int defaultOperator = 3, const QString& order = {}) {
+    QVariant abre(QList<std::function<void()>> steps, pgStyle style = pgWordSearch,
+                  const QString& sql = Produtos, int resultField = 2, int defaultField = 1,
+                  int defaultOperator = 3, const QString& order = {}) {
         steps.prepend([this] { activate(f); });
         const int count = int(steps.size());
         WhileModal modal(f, std::move(steps));
@@ -134,10 +135,13 @@ private slots:
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("ordering"); // the line after the ordering marker, if any
         QTest::addColumn<int>("first");        // code of the first row shown
-        QTest::newRow("the caller's order") << Produtos << "" << "" << 101;
-        QTest::newRow("ordered by an alias") << Produtos << "  Descrição " << "ORDER BY \"Descrição\"" << 304;
+        QTest::newRow("the caller's order") << Produtos << ""
+                                            << "" << 101;
+        QTest::newRow("ordered by an alias") << Produtos << "  Descrição "
+                                             << "ORDER BY \"Descrição\"" << 304;
         QTest::newRow("ordered by a plain column")
-            << "SELECT descricao, codigo AS \"Código\" FROM public.pq_produto" << "DESCRICAO"
+            << "SELECT descricao, codigo AS \"Código\" FROM public.pq_produto"
+            << "DESCRICAO"
             << "ORDER BY \"descricao\"" << 304;
     }
     void openBuildsTheStatement() {
@@ -173,29 +177,28 @@ private slots:
         const bool words = style == pgWordSearch;
         Cenario c;
         c.f->Word_Search->SetText("caneta");
-        c.abre(
-            {[&] {
-                 QCOMPARE(c.f->Tag, int(words));
-                 QCOMPARE(c.f->Panel1->isVisible(), words);
-                 QCOMPARE(c.f->B_Localiza->isVisible(), words);
-                 QCOMPARE(c.f->Pesquisar1->isEnabled(), words);
-                 QCOMPARE(QApplication::focusWidget(), words ? static_cast<QWidget*>(c.f->Word_Search)
-                                                             : static_cast<QWidget*>(c.f->DBGrid1));
-                 if (words) {
-                     QCOMPARE(c.f->Word_Search->selectedText(), QString("caneta"));
-                     QCOMPARE(c.f->ComboBox1->Items(), (QStringList{"Descrição", "Código"}));
-                     QCOMPARE(c.f->ComboBox1->Text(), QString("Código"));
-                     QCOMPARE(c.f->ComboBox2->Text(), QString("="));
-                 }
-                 // F3 searches only with the panel shown ("=" on the code: no row has it).
-                 c.f->Word_Search->SetText("caneta");
-                 press(Qt::Key_F3);
-                 QCOMPARE(linhasCom(c.f->Query, "WHERE "), int(words));
-                 QCOMPARE(c.f->Query->RecordCount(), words ? 0 : 9);
-                 QCOMPARE(c.erros, QStringList());
-                 press(Qt::Key_Escape);
-             }},
-            pgStyle(style), Produtos, 2, 2, 4);
+        c.abre({[&] {
+                   QCOMPARE(c.f->Tag, int(words));
+                   QCOMPARE(c.f->Panel1->isVisible(), words);
+                   QCOMPARE(c.f->B_Localiza->isVisible(), words);
+                   QCOMPARE(c.f->Pesquisar1->isEnabled(), words);
+                   QCOMPARE(QApplication::focusWidget(), words ? static_cast<QWidget*>(c.f->Word_Search)
+                                                               : static_cast<QWidget*>(c.f->DBGrid1));
+                   if (words) {
+                       QCOMPARE(c.f->Word_Search->selectedText(), QString("caneta"));
+                       QCOMPARE(c.f->ComboBox1->Items(), (QStringList{"Descrição", "Código"}));
+                       QCOMPARE(c.f->ComboBox1->Text(), QString("Código"));
+                       QCOMPARE(c.f->ComboBox2->Text(), QString("="));
+                   }
+                   // F3 searches only with the panel shown ("=" on the code: no row has it).
+                   c.f->Word_Search->SetText("caneta");
+                   press(Qt::Key_F3);
+                   QCOMPARE(linhasCom(c.f->Query, "WHERE "), int(words));
+                   QCOMPARE(c.f->Query->RecordCount(), words ? 0 : 10);
+                   QCOMPARE(c.erros, QStringList());
+                   press(Qt::Key_Escape);
+               }},
+               pgStyle(style), Produtos, 2, 2, 4);
         QVERIFY(!c.f->isVisible());
     }
 
@@ -249,25 +252,33 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QList<int>>("found");
         using L = QList<int>;
-        QTest::newRow("capitals, containing") << int(cpMaiusculas) << "Contendo" << 0 << "caneta" << L{101, 102};
+        QTest::newRow("capitals, containing")
+            << int(cpMaiusculas) << "Contendo" << 0 << "caneta" << L{101, 102};
         QTest::newRow("capitals, accented") << int(cpMaiusculas) << "Contendo" << 0 << "ação" << L{708};
-        QTest::newRow("small letters, starting") << int(cpMinusculas) << "Iniciado" << 0 << "CAN" << L{101, 102};
+        QTest::newRow("small letters, starting")
+            << int(cpMinusculas) << "Iniciado" << 0 << "CAN" << L{101, 102};
         QTest::newRow("small letters, accented") << int(cpMinusculas) << "Contendo" << 0 << "AÇÃO" << L{708};
         QTest::newRow("exact, ending") << int(cpIdentico) << "Finalizado" << 0 << "azul" << L{101};
         QTest::newRow("exact minds the case") << int(cpIdentico) << "Contendo" << 0 << "caneta" << L{};
         QTest::newRow("exact, equal") << int(cpIdentico) << "=" << 0 << "Borracha" << L{203};
         QTest::newRow("number, less") << int(cpIdentico) << "<" << 1 << "203" << L{101, 102};
         QTest::newRow("number, at most") << int(cpIdentico) << "<=" << 1 << "203" << L{101, 102, 203};
-        QTest::newRow("number, greater") << int(cpIdentico) << ">" << 1 << "700" << L{708, 809};
-        QTest::newRow("number, at least") << int(cpIdentico) << ">=" << 1 << "708" << L{708, 809};
+        QTest::newRow("number, greater") << int(cpIdentico) << ">" << 1 << "700" << L{708, 809, 910};
+        QTest::newRow("number, at least") << int(cpIdentico) << ">=" << 1 << "708" << L{708, 809, 910};
         QTest::newRow("number, different")
-            << int(cpIdentico) << "<>" << 1 << "101" << L{102, 203, 304, 405, 506, 607, 708, 809};
-        QTest::newRow("number as text, starting") << int(cpMaiusculas) << "Iniciado" << 1 << "10" << L{101, 102};
+            << int(cpIdentico) << "<>" << 1 << "101" << L{102, 203, 304, 405, 506, 607, 708, 809, 910};
+        QTest::newRow("number as text, starting")
+            << int(cpMaiusculas) << "Iniciado" << 1 << "10" << L{101, 102};
         QTest::newRow("number as text, equal") << int(cpMinusculas) << "=" << 1 << "304" << L{304};
-        QTest::newRow("percent is a pattern") << int(cpIdentico) << "Contendo" << 0 << "Caneta%azul" << L{101};
+        QTest::newRow("percent is a pattern")
+            << int(cpIdentico) << "Contendo" << 0 << "Caneta%azul" << L{101};
         QTest::newRow("underscore is a pattern") << int(cpMaiusculas) << "Iniciado" << 0 << "r_gua" << L{809};
         QTest::newRow("a single quote") << int(cpMaiusculas) << "Contendo" << 0 << "d'á" << L{405};
-        QTest::newRow("blanks around dropped") << int(cpMaiusculas) << "Iniciado" << 0 << "  borr  " << L{203};
+        QTest::newRow("a backslash is a character")
+            << int(cpIdentico) << "Finalizado" << 0 << "C:\\dados" << L{910};
+        QTest::newRow("a trailing backslash") << int(cpIdentico) << "Contendo" << 0 << "C:\\" << L{910};
+        QTest::newRow("blanks around dropped")
+            << int(cpMaiusculas) << "Iniciado" << 0 << "  borr  " << L{203};
     }
     // One row found closes the dialog with it; several keep it open on the first.
     void searches() {
@@ -298,15 +309,38 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("bound");
-        QTest::newRow("Contendo") << "Contendo" << " d'água " << "LIKE :VALOR_PESQUISA " << "%d'água%";
-        QTest::newRow("Iniciado") << "Iniciado" << "50%" << "LIKE :VALOR_PESQUISA " << "50%%";
-        QTest::newRow("Finalizado") << "Finalizado" << "_x" << "LIKE :VALOR_PESQUISA " << "%_x";
-        QTest::newRow("=") << "=" << "a' OR '1'='1" << "= :VALOR_PESQUISA " << "a' OR '1'='1";
-        QTest::newRow("<") << "<" << "5" << "< :VALOR_PESQUISA " << "5";
-        QTest::newRow("<=") << "<=" << "5" << "<= :VALOR_PESQUISA " << "5";
-        QTest::newRow(">") << ">" << "5" << "> :VALOR_PESQUISA " << "5";
-        QTest::newRow(">=") << ">=" << "\t5 " << ">= :VALOR_PESQUISA " << "5";
-        QTest::newRow("<>") << "<>" << "" << "<> :VALOR_PESQUISA " << "";
+        const QString like = "LIKE :VALOR_PESQUISA ESCAPE '\\' ";
+        QTest::newRow("Contendo") << "Contendo"
+                                  << " d'água " << like << "%d'água%";
+        QTest::newRow("Iniciado") << "Iniciado"
+                                  << "50%" << like << "50%%";
+        QTest::newRow("Finalizado") << "Finalizado"
+                                    << "_x\\" << like << "%_x\\\\";
+        QTest::newRow("NUL dropped") << "Contendo" << QString("a") + QChar(0) + "b" << like << "%ab%";
+        QTest::newRow("=") << "="
+                           << "a' OR '1'='1"
+                           << "= :VALOR_PESQUISA "
+                           << "a' OR '1'='1";
+        QTest::newRow("<") << "<"
+                           << "5"
+                           << "< :VALOR_PESQUISA "
+                           << "5";
+        QTest::newRow("<=") << "<="
+                            << "5"
+                            << "<= :VALOR_PESQUISA "
+                            << "5";
+        QTest::newRow(">") << ">"
+                           << "5"
+                           << "> :VALOR_PESQUISA "
+                           << "5";
+        QTest::newRow(">=") << ">="
+                            << "\t5 "
+                            << ">= :VALOR_PESQUISA "
+                            << "5";
+        QTest::newRow("<>") << "<>"
+                            << ""
+                            << "<> :VALOR_PESQUISA "
+                            << "";
     }
     void predicado() {
         QFETCH(QString, operador);
@@ -333,21 +367,21 @@ private slots:
     void enterInTheSearchBox() {
         Cenario c;
         const QVariant result = c.abre({[&] {
-                                           QTest::keyClicks(c.f->Word_Search, "caneta");
-                                           QVERIFY(c.f->B_Localiza->isEnabled());
-                                           press(Qt::Key_Return);
-                                           QCOMPARE(codigos(c.f->Query), (QList<int>{101, 102}));
-                                           QCOMPARE(c.f->Query->RecNo(), 1);
-                                           QCOMPARE(QApplication::focusWidget(), c.f->Word_Search);
-                                           QCOMPARE(c.f->ModalResult(), mrNone);
+                                            QTest::keyClicks(c.f->Word_Search, "caneta");
+                                            QVERIFY(c.f->B_Localiza->isEnabled());
+                                            press(Qt::Key_Return);
+                                            QCOMPARE(codigos(c.f->Query), (QList<int>{101, 102}));
+                                            QCOMPARE(c.f->Query->RecNo(), 1);
+                                            QCOMPARE(QApplication::focusWidget(), c.f->Word_Search);
+                                            QCOMPARE(c.f->ModalResult(), mrNone);
 
-                                           c.f->Word_Search->selectAll();
-                                           QTest::keyClicks(c.f->Word_Search, "lapis");
-                                           press(Qt::Key_Return);
-                                           QCOMPARE(c.f->Query->RecordCount(), 0);
-                                           QCOMPARE(QApplication::focusWidget(), c.f->DBGrid1);
-                                           QCOMPARE(c.f->ModalResult(), mrNone);
-                                       },
+                                            c.f->Word_Search->selectAll();
+                                            QTest::keyClicks(c.f->Word_Search, "lapis");
+                                            press(Qt::Key_Return);
+                                            QCOMPARE(c.f->Query->RecordCount(), 0);
+                                            QCOMPARE(QApplication::focusWidget(), c.f->DBGrid1);
+                                            QCOMPARE(c.f->ModalResult(), mrNone);
+                                        },
                                         [&] {
                                             c.f->Word_Search->SetText("borr");
                                             press(Qt::Key_F3);
@@ -359,7 +393,7 @@ private slots:
     void emptySearchBox_data() {
         QTest::addColumn<QString>("operador");
         QTest::addColumn<int>("rows");
-        QTest::newRow("Contendo: every row with a description") << "Contendo" << 8;
+        QTest::newRow("Contendo: every row with a description") << "Contendo" << 9;
         QTest::newRow("=: an empty text is null") << "=" << 0;
     }
     void emptySearchBox() {
@@ -384,11 +418,11 @@ private slots:
         Cenario c;
         c.abre({[&] {
             QCOMPARE(c.procura("caneta"), (QList<int>{101, 102}));
-            QCOMPARE(c.procura("o"), (QList<int>{203, 304, 405, 506, 708}));
+            QCOMPARE(c.procura("o"), (QList<int>{203, 304, 405, 506, 708, 910}));
             QCOMPARE(linhasCom(c.f->Query, "WHERE "), 1);
             clicaTitulo(c.f->DBGrid1, 0);
-            QCOMPARE(codigos(c.f->Query), (QList<int>{304, 708, 203, 506, 405}));
-            QCOMPARE(c.procura("a"), (QList<int>{304, 708, 203, 506, 101, 102, 405, 809}));
+            QCOMPARE(codigos(c.f->Query), (QList<int>{304, 708, 203, 506, 405, 910}));
+            QCOMPARE(c.procura("a"), (QList<int>{304, 708, 203, 506, 101, 102, 405, 910, 809}));
             QCOMPARE(c.f->Query->SQL().Lines().last(), QString("ORDER BY \"Descrição\""));
             QCOMPARE(linhasCom(c.f->Query, "WHERE "), 1);
             c.f->B_Cancela->Click();
@@ -400,19 +434,19 @@ private slots:
     // out of the search list, counted by ResultField and DefaultField.
     void rowidColumn() {
         Cenario c;
-        const QVariant result = c.abre(
-            {[&] {
-                 QCOMPARE(c.f->ComboBox1->Items(), (QStringList{"DESCRICAO", "CODIGO"}));
-                 QCOMPARE(c.f->ComboBox1->Text(), QString("CODIGO"));
-                 QVERIFY(c.f->DBGrid1->isColumnHidden(0));
-                 QVERIFY(!c.f->DBGrid1->isColumnHidden(1));
-                 clicaTitulo(c.f->DBGrid1, 2);
-                 QCOMPARE(c.f->Query->SQL().Lines().last(), QString("ORDER BY \"codigo\""));
-                 QVERIFY(c.f->DBGrid1->isColumnHidden(0));
-                 c.escolhe(cpMaiusculas, "Iniciado", 0);
-                 c.procura("borr");
-             }},
-            pgWordSearch, ProdutosComRowid, 1, 3, 3);
+        const QVariant result =
+            c.abre({[&] {
+                       QCOMPARE(c.f->ComboBox1->Items(), (QStringList{"DESCRICAO", "CODIGO"}));
+                       QCOMPARE(c.f->ComboBox1->Text(), QString("CODIGO"));
+                       QVERIFY(c.f->DBGrid1->isColumnHidden(0));
+                       QVERIFY(!c.f->DBGrid1->isColumnHidden(1));
+                       clicaTitulo(c.f->DBGrid1, 2);
+                       QCOMPARE(c.f->Query->SQL().Lines().last(), QString("ORDER BY \"codigo\""));
+                       QVERIFY(c.f->DBGrid1->isColumnHidden(0));
+                       c.escolhe(cpMaiusculas, "Iniciado", 0);
+                       c.procura("borr");
+                   }},
+                   pgWordSearch, ProdutosComRowid, 1, 3, 3);
         QCOMPARE(result, QVariant("3"));
     }
 
@@ -439,10 +473,35 @@ private slots:
     // with one condition and one parameter, and the comparison text never holds the text.
     void searchTextsNeverChangeTheStatement() {
         Cenario c;
-        const QStringList pieces{"'",  "''", "\\", "%",  "_",        "$$",     "$x$", "--", "/*", "*/",
-                                 ";",  ":",  "::", "?",  "$1",       "\"",     "E'",  " ",  "\t", "\n",
-                                 "ç",  "日本", "Ω",  "a",  "OR 1=1",   "DROP TABLE public.pq_produto", "\\'",
-                                 QString(QChar(0)), QString(300, 'x')};
+        const QStringList pieces{"'",
+                                 "''",
+                                 "\\",
+                                 "%",
+                                 "_",
+                                 "$$",
+                                 "$x$",
+                                 "--",
+                                 "/*",
+                                 "*/",
+                                 ";",
+                                 ":",
+                                 "::",
+                                 "?",
+                                 "$1",
+                                 "\"",
+                                 "E'",
+                                 " ",
+                                 "\t",
+                                 "\n",
+                                 "ç",
+                                 "日本",
+                                 "Ω",
+                                 "a",
+                                 "OR 1=1",
+                                 "DROP TABLE public.pq_produto",
+                                 "\\'",
+                                 QString(QChar(0)),
+                                 QString(300, 'x')};
         QRandomGenerator gerador(20261215);
         QStringList textos;
         for (int i = 0; i < 3000; ++i) {
@@ -468,7 +527,8 @@ private slots:
                 const QString operador = TF_PesquisaGlobal5::OperadoresPesquisa[i % 9];
                 const TPredicado p = TF_PesquisaGlobal5::Predicado(operador, texto);
                 QVERIFY(comparacoes.contains(p.Texto));
-                QVERIFY(p.Valor.contains(texto.trimmed()));
+                QVERIFY(p.Valor.contains(
+                    TextoPesquisa(texto).replace("\\", p.Texto.startsWith("LIKE") ? "\\\\" : "\\")));
 
                 c.escolhe(TCaixaPesquisa(i % 3), operador, 0);
                 c.procura(texto);
@@ -492,8 +552,9 @@ private slots:
                 c.f->B_Cancela->Click();
         }});
         QCOMPARE(checked, int(textos.size()));
+        c.erros.removeDuplicates();
         QCOMPARE(c.erros, QStringList());
-        QCOMPARE(c.banco.scalar("SELECT count(*) FROM public.pq_produto").toInt(), 9);
+        QCOMPARE(c.banco.scalar("SELECT count(*) FROM public.pq_produto").toInt(), 10);
     }
 
     // Generation 2: the operators in its own order, no ROWID left out, a single row found keeps
@@ -504,36 +565,37 @@ private slots:
         auto* f2 = TForm::Create<TF_PesquisaGlobal2>();
         const auto libera = qScopeGuard([f2] { f2->Free(); });
         QCOMPARE(f2->ComboBox2->Items(), TF_PesquisaGlobal2::OperadoresPesquisa2);
-        WhileModal modal(f2, {[&] {
-                                  activate(f2);
-                                  QCOMPARE(QApplication::focusWidget(), f2->Word_Search);
-                                  QCOMPARE(f2->ComboBox1->Items(), (QStringList{"ROWID", "DESCRICAO", "CODIGO"}));
-                                  QCOMPARE(f2->ComboBox1->Text(), QString("DESCRICAO"));
-                                  QCOMPARE(f2->ComboBox2->Text(), QString("Iniciado"));
-                                  QVERIFY(!f2->DBGrid1->isColumnHidden(0));
-                                  QTest::keyClicks(f2->Word_Search, "CAN");
-                                  press(Qt::Key_Return);
-                                  QCOMPARE(codigos(f2->Query), (QList<int>{101, 102}));
-                                  QCOMPARE(QApplication::focusWidget(), f2->DBGrid1);
-                                  f2->ComboBox2->SetItemIndex(0);
-                                  f2->Word_Search->SetText("borr");
-                                  press(Qt::Key_F3);
-                                  QCOMPARE(codigos(f2->Query), (QList<int>{203}));
-                                  QCOMPARE(f2->ModalResult(), mrNone);
-                              },
-                              [&] {
-                                  f2->DBGrid1->setFocus();
-                                  press(Qt::Key_Return);
-                              }});
+        WhileModal modal(f2,
+                         {[&] {
+                              activate(f2);
+                              QCOMPARE(QApplication::focusWidget(), f2->Word_Search);
+                              QCOMPARE(f2->ComboBox1->Items(), (QStringList{"ROWID", "DESCRICAO", "CODIGO"}));
+                              QCOMPARE(f2->ComboBox1->Text(), QString("DESCRICAO"));
+                              QCOMPARE(f2->ComboBox2->Text(), QString("Iniciado"));
+                              QVERIFY(!f2->DBGrid1->isColumnHidden(0));
+                              QTest::keyClicks(f2->Word_Search, "CAN");
+                              press(Qt::Key_Return);
+                              QCOMPARE(codigos(f2->Query), (QList<int>{101, 102}));
+                              QCOMPARE(QApplication::focusWidget(), f2->DBGrid1);
+                              f2->ComboBox2->SetItemIndex(0);
+                              f2->Word_Search->SetText("borr");
+                              press(Qt::Key_F3);
+                              QCOMPARE(codigos(f2->Query), (QList<int>{203}));
+                              QCOMPARE(f2->ModalResult(), mrNone);
+                          },
+                          [&] {
+                              f2->DBGrid1->setFocus();
+                              press(Qt::Key_Return);
+                          }});
         QCOMPARE(f2->Open(ProdutosComRowid, 1, 2, 2, pgWordSearch), QVariant("3"));
         QCOMPARE(modal.Ran(), 2);
         QCOMPARE(c.erros, QStringList());
 
         WhileModal single(f2, {[&] {
-            QVERIFY(!f2->Panel1->isVisible());
-            QCOMPARE(f2->Tag, 0);
-            press(Qt::Key_Escape);
-        }});
+                              QVERIFY(!f2->Panel1->isVisible());
+                              QCOMPARE(f2->Tag, 0);
+                              press(Qt::Key_Escape);
+                          }});
         QCOMPARE(f2->Open(ProdutosComRowid, 1, 2, 2, pgSingle), QVariant());
         QCOMPARE(single.Ran(), 1);
     }
@@ -551,53 +613,55 @@ private slots:
         f1->ResultField = 2;
         f1->WordSearch = true;
         QList<int> start, starting, ending, ascending, descending;
-        WhileModal modal(f1, {[&] {
-            activate(f1);
-            QCOMPARE(f1->Word_Search->Text(), QString());
-            QCOMPARE(QApplication::focusWidget(), f1->Word_Search);
-            start = codigos(f1->Query);
-            f1->RadioIniciado->SetChecked(true);
-            QTest::keyClicks(f1->Word_Search, " cane ");
-            press(Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), f1->DBGrid1);
-            starting = codigos(f1->Query);
-            f1->RadioFinalizado->SetChecked(true);
-            f1->Word_Search->SetText("ção social");
-            press(Qt::Key_F3);
-            ending = codigos(f1->Query);
-            f1->RadioConteudo->SetChecked(true);
-            f1->Word_Search->SetText("a");
-            f1->B_Pesquisa->Click();
-            clicaTitulo(f1->DBGrid1, 1);
-            ascending = codigos(f1->Query);
-            QVERIFY(f1->Query->SQL().Text().endsWith(" order by \"codigo\" ASC /* ORDER ASC */\r\n"));
-            clicaTitulo(f1->DBGrid1, 1);
-            descending = codigos(f1->Query);
-            QCOMPARE(f1->Query->SQL().Count(), 1);
-            QVERIFY(f1->Query->SQL().Text().endsWith(" order by \"codigo\" DESC /* ORDER DESC */\r\n"));
-            QVERIFY(f1->Query->SQL().Text().contains(" where upper(descricao) LIKE :WordSearch order by "));
-            f1->DBGrid1->setCurrentIndex(f1->DBGrid1->model()->index(0, 0));
-            press(Qt::Key_Return);
-        }});
-        QCOMPARE(f1->Open(), QVariant(809));
+        WhileModal modal(
+            f1, {[&] {
+                activate(f1);
+                QCOMPARE(f1->Word_Search->Text(), QString());
+                QCOMPARE(QApplication::focusWidget(), f1->Word_Search);
+                start = codigos(f1->Query);
+                f1->RadioIniciado->SetChecked(true);
+                QTest::keyClicks(f1->Word_Search, " cane ");
+                press(Qt::Key_Return);
+                QCOMPARE(QApplication::focusWidget(), f1->DBGrid1);
+                starting = codigos(f1->Query);
+                f1->RadioFinalizado->SetChecked(true);
+                f1->Word_Search->SetText("ção social");
+                press(Qt::Key_F3);
+                ending = codigos(f1->Query);
+                f1->RadioConteudo->SetChecked(true);
+                f1->Word_Search->SetText("a");
+                f1->B_Pesquisa->Click();
+                clicaTitulo(f1->DBGrid1, 1);
+                ascending = codigos(f1->Query);
+                QVERIFY(f1->Query->SQL().Text().endsWith(" order by \"codigo\" ASC /* ORDER ASC */\r\n"));
+                clicaTitulo(f1->DBGrid1, 1);
+                descending = codigos(f1->Query);
+                QCOMPARE(f1->Query->SQL().Count(), 1);
+                QVERIFY(f1->Query->SQL().Text().endsWith(" order by \"codigo\" DESC /* ORDER DESC */\r\n"));
+                QVERIFY(
+                    f1->Query->SQL().Text().contains(" where upper(descricao) LIKE :WordSearch order by "));
+                f1->DBGrid1->setCurrentIndex(f1->DBGrid1->model()->index(0, 0));
+                press(Qt::Key_Return);
+            }});
+        QCOMPARE(f1->Open(), QVariant(910));
         QCOMPARE(modal.Ran(), 1);
-        QCOMPARE(start, (QList<int>{101, 102, 203, 304, 405, 506, 708, 809}));
+        QCOMPARE(start, (QList<int>{101, 102, 203, 304, 405, 506, 708, 809, 910}));
         QCOMPARE(starting, (QList<int>{101, 102}));
         QCOMPARE(ending, (QList<int>{708}));
-        QCOMPARE(ascending, (QList<int>{101, 102, 203, 304, 405, 506, 708, 809}));
-        QCOMPARE(descending, (QList<int>{809, 708, 506, 405, 304, 203, 102, 101}));
-        QCOMPARE(f1->GetResults(1), QVariant("Régua_30"));
-        QCOMPARE(f1->GetResults(2), QVariant(809));
+        QCOMPARE(ascending, (QList<int>{101, 102, 203, 304, 405, 506, 708, 809, 910}));
+        QCOMPARE(descending, (QList<int>{910, 809, 708, 506, 405, 304, 203, 102, 101}));
+        QCOMPARE(f1->GetResults(1), QVariant("Pasta C:\\dados"));
+        QCOMPARE(f1->GetResults(2), QVariant(910));
         QVERIFY_THROWS_EXCEPTION(Exception, f1->GetResults(3));
 
         f1->WordSearch = false;
         f1->Query->SQL().Assign({"SELECT descricao, codigo FROM public.pq_produto ORDER BY id"});
         WhileModal single(f1, {[&] {
-            QVERIFY(!f1->Panel1->isVisible());
-            QVERIFY(!f1->Pesquisar1->isEnabled());
-            QCOMPARE(f1->Query->RecordCount(), 9);
-            press(Qt::Key_Escape);
-        }});
+                              QVERIFY(!f1->Panel1->isVisible());
+                              QVERIFY(!f1->Pesquisar1->isEnabled());
+                              QCOMPARE(f1->Query->RecordCount(), 10);
+                              press(Qt::Key_Escape);
+                          }});
         QCOMPARE(f1->Open(), QVariant());
         QVERIFY_THROWS_EXCEPTION(Exception, f1->GetResults(1));
         QCOMPARE(c.erros, QStringList());
@@ -613,16 +677,16 @@ private slots:
         QStringList after;
         int rows = 0;
         WhileModal modal(f1, {[&] {
-            clicaTitulo(f1->DBGrid1, 1);
-            after = f1->Query->SQL().Lines();
-            rows = f1->Query->RecordCount();
-            press(Qt::Key_Escape);
-        }});
+                             clicaTitulo(f1->DBGrid1, 1);
+                             after = f1->Query->SQL().Lines();
+                             rows = f1->Query->RecordCount();
+                             press(Qt::Key_Escape);
+                         }});
         f1->Open();
         QCOMPARE(c.dialogs.Texts(), QStringList{"Erro no filtro!"});
         QCOMPARE(c.dialogs.Boxes().at(0).kind, Dialogs::Kind::Error);
         QCOMPARE(after, sql);
-        QCOMPARE(rows, 9);
+        QCOMPARE(rows, 10);
         QCOMPARE(c.erros, QStringList());
     }
 
@@ -643,26 +707,26 @@ private slots:
         DataModule_Library->Database1->AttachHandle(&handle);
 
         WhileModal first(f5, {[&] {
-            activate(f5);
-            f5->RadioMinuscula->SetChecked(true);
-            QTest::keyClicks(f5->Word_Search, "cane");
-            press(Qt::Key_Return);
-            QCOMPARE(f5->Query->RecordCount(), 2);
-            f5->ComboBox1->SetItemIndex(1);
-            f5->ComboBox2->SetItemIndex(4);
-            press(Qt::Key_Escape);
-        }});
+                             activate(f5);
+                             f5->RadioMinuscula->SetChecked(true);
+                             QTest::keyClicks(f5->Word_Search, "cane");
+                             press(Qt::Key_Return);
+                             QCOMPARE(f5->Query->RecordCount(), 2);
+                             f5->ComboBox1->SetItemIndex(1);
+                             f5->ComboBox2->SetItemIndex(4);
+                             press(Qt::Key_Escape);
+                         }});
         QCOMPARE(F_PesquisaGlobal5->Open(Produtos, 2, 1, 3, pgWordSearch), QVariant());
         WhileModal second(f5, {[&] {
-            activate(f5);
-            QCOMPARE(f5->Word_Search->Text(), QString("cane"));
-            QVERIFY(f5->RadioMinuscula->Checked());
-            QCOMPARE(f5->ComboBox1->ItemIndex(), 1);
-            QCOMPARE(f5->ComboBox2->ItemIndex(), 4);
-            QCOMPARE(f5->Query->RecordCount(), 9);
-            f5->DBGrid1->setCurrentIndex(f5->DBGrid1->model()->index(2, 0));
-            press(Qt::Key_Return);
-        }});
+                              activate(f5);
+                              QCOMPARE(f5->Word_Search->Text(), QString("cane"));
+                              QVERIFY(f5->RadioMinuscula->Checked());
+                              QCOMPARE(f5->ComboBox1->ItemIndex(), 1);
+                              QCOMPARE(f5->ComboBox2->ItemIndex(), 4);
+                              QCOMPARE(f5->Query->RecordCount(), 10);
+                              f5->DBGrid1->setCurrentIndex(f5->DBGrid1->model()->index(2, 0));
+                              press(Qt::Key_Return);
+                          }});
         QCOMPARE(F_PesquisaGlobal5->Open(Produtos, 2, 1, 3, pgSingle), QVariant(203));
         QCOMPARE(first.Ran() + second.Ran(), 2);
         QCOMPARE(dialogs.Texts(), QStringList());
@@ -703,9 +767,10 @@ private slots:
             if (amp < 0 || amp + 1 >= text.size())
                 continue;
             const QChar letter = text[amp + 1].toUpper();
-            QVERIFY2(!letters.contains(letter), qPrintable(QString("%1 and %2 claim %3")
-                                                               .arg(letters.value(letter)->objectName(),
-                                                                    button->objectName(), letter)));
+            if (letters.contains(letter))
+                QFAIL(
+                    qPrintable(QString("%1 and %2 claim %3")
+                                   .arg(letters.value(letter)->objectName(), button->objectName(), letter)));
             letters.insert(letter, button);
             // What the buttons do is tested elsewhere; here only which control the letter reaches.
             if (auto* speed = qobject_cast<TSpeedButton*>(button))
