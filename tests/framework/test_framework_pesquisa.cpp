@@ -167,6 +167,25 @@ private slots:
         QVERIFY(!c.f->Query->Active());
     }
 
+    // A faulty call leaves Open with the error before the dialog shows.
+    void faultyCalls_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("resultField");
+        QTest::addColumn<int>("defaultOperator");
+        QTest::newRow("statement") << "SELECT nome FROM public.pq_produto" << 1 << 3;
+        QTest::newRow("result column") << Produtos << 3 << 3;
+        QTest::newRow("operator") << Produtos << 2 << 10;
+    }
+    void faultyCalls() {
+        QFETCH(QString, sql);
+        QFETCH(int, resultField);
+        QFETCH(int, defaultOperator);
+        Cenario c;
+        QVERIFY_THROWS_EXCEPTION(Exception, c.f->Open(sql, resultField, 1, defaultOperator, pgWordSearch));
+        QVERIFY(!c.f->isVisible());
+        QVERIFY(!c.f->Query->Active());
+    }
+
     void styles_data() {
         QTest::addColumn<int>("style");
         QTest::newRow("word search") << int(pgWordSearch);
@@ -454,10 +473,17 @@ private slots:
     // dialog open; the next search rebuilds the condition.
     void failedSearch() {
         Cenario c;
+        QList<int> during; // the cursor as each search's statement runs
+        c.f->Query->BeforeOpen = [&](TDataSet*) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            during << (cursor ? int(cursor->shape()) : -1);
+        };
         bool hourglassBack = false;
         const QVariant result = c.abre({[&] {
+            during.clear();
             c.escolhe(cpIdentico, "=", 1);
             c.procura("abc");
+            QCOMPARE(during, QList<int>{Qt::WaitCursor});
             hourglassBack = QGuiApplication::overrideCursor() == nullptr;
             QCOMPARE(c.erros.size(), 1);
             QVERIFY(!c.f->Query->Active());
@@ -527,8 +553,11 @@ private slots:
                 const QString operador = TF_PesquisaGlobal5::OperadoresPesquisa[i % 9];
                 const TPredicado p = TF_PesquisaGlobal5::Predicado(operador, texto);
                 QVERIFY(comparacoes.contains(p.Texto));
-                QVERIFY(p.Valor.contains(
-                    TextoPesquisa(texto).replace("\\", p.Texto.startsWith("LIKE") ? "\\\\" : "\\")));
+                // The text travels whole in the bound value (a pattern's backslashes doubled).
+                QString inteiro = TextoPesquisa(texto);
+                if (p.Texto.startsWith("LIKE"))
+                    inteiro.replace("\\", "\\\\");
+                QVERIFY(p.Valor.contains(inteiro));
 
                 c.escolhe(TCaixaPesquisa(i % 3), operador, 0);
                 c.procura(texto);
