@@ -38,11 +38,6 @@ int ultimaLinhaCom(const QStringList& lines, const QString& marca) {
     return -1;
 }
 
-bool comparaPadrao(const QString& operador) {
-    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
-           operador == QLatin1String("Finalizado");
-}
-
 } // namespace
 
 QString TextoPesquisa(const QString& texto) {
@@ -83,28 +78,21 @@ void PesquisaPalavra(TQuery* query, const QString& Campo, TCaixaPesquisa Caixa, 
     if (!field)
         throw Exception(QStringLiteral("Coluna de pesquisa inexistente: %1").arg(Campo));
 
+    // The text takes the same case as the engine gives the column, accented letters included.
+    const QString valor = Caixa == cpMaiusculas   ? Texto.toUpper()
+                          : Caixa == cpMinusculas ? Texto.toLower()
+                                                  : Texto;
+    const TPredicado predicado = TF_PesquisaGlobal5::Predicado(Operador, valor);
     // The case functions and the patterns work on texts; a column of another type is compared as
     // its text, as the host's engine does by itself.
-    QString coluna = ColunaSql(query, Campo);
-    if (!IsTextType(field->DataType()) && (Caixa != cpIdentico || comparaPadrao(Operador)))
-        coluna = "CAST(" + coluna + " AS VARCHAR(4000))";
-    // The text takes the same case as the engine gives the column, accented letters included.
-    QString expressao, valor;
-    switch (Caixa) {
-    case cpMaiusculas:
-        expressao = "Upper(" + coluna + ")";
-        valor = Texto.toUpper();
-        break;
-    case cpMinusculas:
-        expressao = "Lower(" + coluna + ")";
-        valor = Texto.toLower();
-        break;
-    case cpIdentico:
-        expressao = coluna;
-        valor = Texto;
-        break;
-    }
-    const TPredicado predicado = TF_PesquisaGlobal5::Predicado(Operador, valor);
+    QString expressao = ColunaSql(query, Campo);
+    if (!IsTextType(field->DataType()) &&
+        (Caixa != cpIdentico || predicado.Texto.startsWith(QLatin1String("LIKE"))))
+        expressao = "CAST(" + expressao + " AS VARCHAR(4000))";
+    if (Caixa == cpMaiusculas)
+        expressao = "Upper(" + expressao + ")";
+    else if (Caixa == cpMinusculas)
+        expressao = "Lower(" + expressao + ")";
 
     QStringList lines = query->SQL().Lines();
     const int where = ultimaLinhaCom(lines, MarcaWhere);
