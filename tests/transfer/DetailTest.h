@@ -6,6 +6,7 @@
 #include "TransferDb.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/TSpeedButton.h"
 #include "tests/framework/FrameworkTest.h"
 #include "transfer/U_OrdemTransferencia.h"

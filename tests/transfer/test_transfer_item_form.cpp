@@ -45,6 +45,8 @@ class TestTransferItemForm : public QObject {
     }
     Visto ve(TF_OrdemTransferenciaDetalheProduto* p) const {
         QWidget* foco = QApplication::focusWidget();
+        while (foco && foco->objectName().isEmpty()) // a radio button stands for its group
+            foco = foco->parentWidget();
         return {item()->FieldByName("CODIGO_PRODUTO")->AsString(),
                 item()->FieldByName("DESCRICAO_PRODUTO")->AsString(),
                 item()->FieldByName("TIPO_UNIDADE")->AsString(),
@@ -56,16 +58,24 @@ class TestTransferItemForm : public QObject {
     // Adds an item to order ordem, runs step in the item entry form, then closes both windows
     // without saving.
     void adiciona(int ordem, const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& step) {
+        bool fechou = false;
         NoFormItem noItem([&](TF_OrdemTransferenciaDetalheProduto* p) {
             step(p);
             f.dialogs->Answer(mrNo);
             p->B_Sair->Click();
+            fechou = p->ModalResult() != mrNone;
+            if (!fechou) { // a refused product keeps the form open: let the test report it
+                p->OnClose = nullptr;
+                p->OnCloseQuery = nullptr;
+                p->SetModalResult(mrAbort);
+            }
         });
         f.abre(ordem, {[&] {
                    d()->btnAdicionaProduto->Click();
                    d()->B_Sair->Click();
                }});
         QVERIFY(noItem.Ran());
+        QVERIFY(fechou);
     }
 
 private slots:
@@ -137,6 +147,8 @@ private slots:
             entraProduto(p, produto);
             textos = f.dialogs->Texts();
             visto = ve(p);
+            // A refused code that stays is checked again when the form closes: the user clears it.
+            item()->FieldByName("CODIGO_PRODUTO")->Clear();
         });
         QCOMPARE(textos, QStringList{texto});
         QCOMPARE(f.dialogs->Boxes().first().kind, Dialogs::Kind::Warning);
@@ -206,7 +218,7 @@ private slots:
             << 1
             << "INSERT INTO morva_fin.cliente (codigo_cliente, razao_social, cgc) VALUES (302, 'Filial Sul "
                "(outro cadastro)', '11222333000262'); INSERT INTO morva_ven.liberacao_preco VALUES (10, 2, 3, 1, 1, "
-               "302, 1, current_date - 1, NULL, NULL, 42.0)"
+               "302, 1, current_date - 1, current_date + 30, NULL, 42.0)"
             << "1003" << 42.0 << Liberado + "43,50";
         QTest::newRow("liberation expired before the shipping date")
             << 1
@@ -269,9 +281,10 @@ private slots:
             press(Qt::Key_Tab);
             total = item()->FieldByName("VALOR_TOTAL")->Value();
             textoTotal = p->txtValorTotal->text();
+            p->SetActiveControl(p->rgTipoUnidadeMedida);
             p->rgTipoUnidadeMedida->Button(1)->click();
             quantidadeDepois = item()->FieldByName("QUANTIDADE")->Value();
-            p->SetActiveControl(p->edtQuantidade);
+            press(Qt::Key_Tab);
             unidadeQuilos = item()->FieldByName("DESCRICAO_UNIDADE")->AsString();
         });
         QCOMPARE(unidade, QString("UNIDADE"));
