@@ -20,9 +20,6 @@
 
 namespace {
 
-const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
-const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
 // The widget itself or the nearest parent of type T, within form.
 template <class T> T* inside(QWidget* focused, const TForm* form) {
     for (QWidget* w = focused; w && w != form; w = w->parentWidget())
@@ -35,19 +32,17 @@ bool isMemo(QWidget* focused, const TForm* form) {
     return inside<QPlainTextEdit>(focused, form) || inside<QTextEdit>(focused, form);
 }
 
-// The name the engine knows a result column by. The module's statements never quote their column
-// names, so a name the dialect reports folded (lower case on some engines) is written folded.
-QString engineColumnName(const TSqlDialect& dialect, const QString& field) {
-    const QString folded = field.toLower();
-    return dialect.ColumnName(folded) == field ? folded : field;
-}
+} // namespace
 
-QString quotedIdentifier(QString name) {
+// The module's statements seldom quote their column names, so a name the dialect reports folded
+// (lower case on some engines) is written folded.
+QString ColunaSql(TQuery* query, const QString& field) {
+    const TSqlDialect& dialect = query->ResolveDatabase().Dialect();
+    const QString folded = field.toLower();
+    QString name = dialect.ColumnName(folded) == field ? folded : field;
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
-
-} // namespace
 
 TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
                         TGlyph glyph, QSize size, bool showHint) {
@@ -121,8 +116,7 @@ void OrdenaPorCampo(TQuery* query, const QString& field, const QString& directio
     }
     if (!hasWhere)
         lines << MarcaWhere;
-    QString order =
-        "ORDER BY " + quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
+    QString order = "ORDER BY " + ColunaSql(query, field);
     if (!direction.isEmpty())
         order += " " + direction;
     lines << MarcaOrderBy << order;
