@@ -173,8 +173,7 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoKeyDown(QObject* Sender, int
 }
 
 QVariant TF_OrdemTransferenciaDetalheProduto::PesquisaProduto(const QString& sql) {
-    Q_UNUSED(sql);
-    return QVariant(); // LOOKUP-PENDING
+    return F_PesquisaGlobal5->Open(sql, 2, 1, 3, pgWordSearch);
 }
 
 void TF_OrdemTransferenciaDetalheProduto::btnProdutoClick(QObject* Sender) {

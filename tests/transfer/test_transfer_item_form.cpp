@@ -8,6 +8,7 @@
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/TDBText.h"
+#include "platform/ui/TEdit.h"
 #include "platform/ui/TGridBandedView.h"
 #include "platform/ui/TLabel.h"
 #include "transfer/U_OrdemTransferenciaDetalheSQL.h"
@@ -83,10 +84,10 @@ private slots:
         if (!TestDatabase::available())
             QSKIP("no test database (run through ./test)");
         f.inicia();
-        F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+        F_PesquisaGlobal5 = TForm::Create<TF_PesquisaGlobal5>();
     }
     void cleanup() {
-        delete F_PesquisaGlobal5;
+        F_PesquisaGlobal5->Free();
         F_PesquisaGlobal5 = nullptr;
         f.termina();
     }
@@ -303,17 +304,43 @@ private slots:
                  3);
     }
 
-    // Insert in the item grid, the product, the quantity and the price typed, Ctrl+S: the item is
-    // written and listed.
+    // Insert in the item grid, the product looked up with F3 (once left with Escape), the quantity
+    // and the price typed, Ctrl+S: the item is written and listed.
     void wholeItemFromTheKeyboard() {
-        QString rotulo;
+        QString rotulo, codigoAposEscape, sql;
+        QVariant sugerido;
         QList<int> itens;
+        const auto pesquisa = [] {
+            TF_PesquisaGlobal5* l = F_PesquisaGlobal5;
+            return l->Modal() && l->isVisible() && l->ModalResult() == mrNone;
+        };
         NoFormItem noItem([&](TF_OrdemTransferenciaDetalheProduto* p) {
             activate(p);
             QCOMPARE(QApplication::focusWidget(), p->edtProduto);
-            QTest::keyClicks(p->edtProduto, "1001");
-            press(Qt::Key_Return);
+            {
+                Quando escape(pesquisa, [&] {
+                    activate(F_PesquisaGlobal5);
+                    sql = F_PesquisaGlobal5->Query->SQL().Text();
+                    press(Qt::Key_Escape);
+                });
+                press(Qt::Key_F3);
+                QVERIFY(escape.Ran());
+            }
+            codigoAposEscape = item()->FieldByName("CODIGO_PRODUTO")->AsString();
+            {
+                Quando escolhe(pesquisa, [&] {
+                    activate(F_PesquisaGlobal5);
+                    F_PesquisaGlobal5->Word_Search->selectAll();
+                    QTest::keyClicks(F_PesquisaGlobal5->Word_Search, "picanha");
+                    press(Qt::Key_Return); // one row: chosen at once
+                });
+                press(Qt::Key_F3);
+                QVERIFY(escolhe.Ran());
+            }
             rotulo = p->lb_descricao_preco->Caption();
+            sugerido = item()->FieldByName("VALOR_UNITARIO")->Value();
+            QCOMPARE(QApplication::focusWidget(), p->edtProduto);
+            press(Qt::Key_Return);
             press(Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), p->edtQuantidade);
             QTest::keyClicks(p->edtQuantidade, "120,5");
@@ -332,7 +359,12 @@ private slots:
                    d()->B_Sair->Click();
                }});
         QVERIFY(noItem.Ran());
-        QCOMPARE(rotulo, QString()); // customer 103 has no liberation, line 1 no active promotion
+        QVERIFY2(sql.contains("CODIGO_REPRESENTANTE = 1") && sql.contains("SEQUENCIAL_TABELA_PRECO = 2"),
+                 qPrintable(sql));
+        QVERIFY(codigoAposEscape.isEmpty());
+        // Order 2 goes to company 3: no liberation for its customer, no active promotion of line 1.
+        QCOMPARE(sugerido.toDouble(), 39.90);
+        QCOMPARE(rotulo, QString());
         QCOMPARE(itens, (QList<int>{4, 5, 1}));
         QCOMPARE(f.noBanco("SELECT concat_ws('|', sequencial_produto, tipo_unidade, quantidade, valor_unitario, "
                            "permite_carregar_producao_dia) FROM morva_pcp.ordem_transferencia_item "
