@@ -116,8 +116,8 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
     SetCaption("Detalhe Ordem Transferência");
     SetClientSize(1000, 640);
 
-    B_LiberarExpedicao = CriaBotao(ToolBar1, "B_LiberarExpedicao", "&Liberar", "Liberar", TGlyph::Release,
-                                   {120, 26});
+    B_LiberarExpedicao =
+        CriaBotao(ToolBar1, "B_LiberarExpedicao", "&Liberar", "Liberar", TGlyph::Release, {120, 26});
     B_LiberarExpedicao->OnClick = [this](QObject* s) { B_LiberarExpedicaoClick(s); };
 
     Q_Empresa = Consulta(this, "Q_Empresa", OrdemTransferenciaSQL::Empresas(Dialeto()));
@@ -237,8 +237,8 @@ void TF_OrdemTransferenciaDetalhe::CriaItens() {
         b->OnClick = [this, handler](QObject* s) { (this->*handler)(s); };
         return b;
     };
-    btnAdicionaProduto =
-        botao("btnAdicionaProduto", "Inclui Item", TGlyph::Add, 8, &TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick);
+    btnAdicionaProduto = botao("btnAdicionaProduto", "Inclui Item", TGlyph::Add, 8,
+                               &TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick);
     btnAlteraProduto = botao("btnAlteraProduto", "Altera Itens Pedido", TGlyph::Edit, 40,
                              &TF_OrdemTransferenciaDetalhe::btnAlteraProdutoClick);
     btnExcluirProduto = botao("btnExcluirProduto", "Exclui Item", TGlyph::Delete, 72,
@@ -280,8 +280,8 @@ void TF_OrdemTransferenciaDetalhe::CriaItens() {
         {"", "TIPO_UNIDADE", -1, nullptr},
     };
     for (const Coluna& c : colunas) {
-        TGridColumn* column =
-            view->CreateColumn(QStringLiteral("cxGridProdutoDBBandedTableView") + QString::fromLatin1(c.field));
+        TGridColumn* column = view->CreateColumn(QStringLiteral("cxGridProdutoDBBandedTableView") +
+                                                 QString::fromLatin1(c.field));
         column->SetCaption(QString::fromUtf8(c.caption));
         column->SetFieldName(QString::fromLatin1(c.field));
         column->SetBandIndex(c.band);
@@ -361,8 +361,9 @@ void TF_OrdemTransferenciaDetalhe::cmbEmpresaExit(QObject*) {
     parametros.ParamByName("CODIGO_EMPRESA").SetValue(origem->Value());
     parametros.Open();
     if (parametros.IsEmpty())
-        Dialogs::Error("Não há Parametros de Transferência cadastrados para a empresa: " + origem->AsString() +
-                       ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
+        Dialogs::Error(
+            "Não há Parametros de Transferência cadastrados para a empresa: " + origem->AsString() +
+            ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
 }
 
 void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
@@ -378,9 +379,10 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
     par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(destino->Value());
     par.Open();
     if (par.IsEmpty()) {
-        Dialogs::Error("A empresa: " + destino->AsString() + " não esta parametrizada como destino da empresa origem " +
-                       origem->AsString() +
-                       ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
+        Dialogs::Error(
+            "A empresa: " + destino->AsString() + " não esta parametrizada como destino da empresa origem " +
+            origem->AsString() +
+            ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
         return;
     }
     const QVariant operacao = par.FieldByName("OPERACAO")->Value();
@@ -416,7 +418,8 @@ void TF_OrdemTransferenciaDetalhe::edtDataExpedicaoExit(QObject*) {
     Q_DiasTransito->ParamByName("CODIGO_EMPRESA_DESTINO")
         .SetValue(MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->Value());
     Q_DiasTransito->Open();
-    const int dias = Q_DiasTransito->IsEmpty() ? 0 : Q_DiasTransito->FieldByName("DIAS_TRANSITO")->AsInteger();
+    const int dias =
+        Q_DiasTransito->IsEmpty() ? 0 : Q_DiasTransito->FieldByName("DIAS_TRANSITO")->AsInteger();
     Q_DiasTransito->Close();
     chegada->SetValue(dias > 0 ? embarque.addDays(dias) : embarque);
 }
@@ -469,10 +472,11 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
     Q_Parametros->Open();
     if (Q_Parametros->IsEmpty())
-        Recusa(inclusao ? QStringLiteral("ATENÇÃO! Não existe Parâmetros de Transferência cadastro para esta "
-                                         "empresa. Por favor verifique!")
-                        : QStringLiteral("ATENÇÃO! Não existe Parâmetros Venda cadastro para esta empresa. Por "
-                                         "favor verifiquei."));
+        Recusa(inclusao
+                   ? QStringLiteral("ATENÇÃO! Não existe Parâmetros de Transferência cadastro para esta "
+                                    "empresa. Por favor verifique!")
+                   : QStringLiteral("ATENÇÃO! Não existe Parâmetros Venda cadastro para esta empresa. Por "
+                                    "favor verifiquei."));
     if (MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->IsNull()) {
         if (Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->IsNull())
             Recusa(inclusao ? SemTabelaPreco + "." : SemTabelaPreco);
@@ -522,9 +526,9 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterInsert(TDataSet*
 
 void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterOpen(TDataSet*) {
     const QList<QPair<const char*, const char*>> formatos{
-        {"QUANTIDADE", "###,###,##0.000"},       {"VALOR_UNITARIO", "###,###,##0.0000"},
-        {"VALOR_TOTAL", "###,###,##0.00"},       {"QUANTIDADE_EXPEDIDO", "###,###,##0"},
-        {"PESO_EXPEDIDO", "###,###,##0.000"},    {"PESO_RECEBIDO", "###,###,##0.000"},
+        {"QUANTIDADE", "###,###,##0.000"},     {"VALOR_UNITARIO", "###,###,##0.0000"},
+        {"VALOR_TOTAL", "###,###,##0.00"},     {"QUANTIDADE_EXPEDIDO", "###,###,##0"},
+        {"PESO_EXPEDIDO", "###,###,##0.000"},  {"PESO_RECEBIDO", "###,###,##0.000"},
         {"QUANTIDADE_RECEBIDA", "###,###,##0"}};
     for (const auto& [campo, formato] : formatos)
         Q_OrdemTransferenciaItem->FieldByName(campo)->DisplayFormat = formato;
@@ -540,15 +544,16 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
     produto.Open();
     if (produto.IsEmpty())
         return;
-    Q_OrdemTransferenciaItem->FieldByName("SEQUENCIAL_PRODUTO")->SetValue(produto.FieldByName("SEQUENCIAL")->Value());
+    Q_OrdemTransferenciaItem->FieldByName("SEQUENCIAL_PRODUTO")
+        ->SetValue(produto.FieldByName("SEQUENCIAL")->Value());
     Q_OrdemTransferenciaItem->FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")
         ->SetValue(produto.FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")->Value());
-    Q_OrdemTransferenciaItem->FieldByName("PESO_LIQUIDO")->SetValue(produto.FieldByName("PESO_LIQUIDO")->Value());
+    Q_OrdemTransferenciaItem->FieldByName("PESO_LIQUIDO")
+        ->SetValue(produto.FieldByName("PESO_LIQUIDO")->Value());
 }
 
-void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(TGridView*, TGridCanvas& ACanvas,
-                                                                               const TGridCellViewInfo& AViewInfo,
-                                                                               bool&) {
+void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
+    TGridView*, TGridCanvas& ACanvas, const TGridCellViewInfo& AViewInfo, bool&) {
     if (AViewInfo.Selected) {
         ACanvas.FontColor = clWhite;
         ACanvas.BrushColor = CorSelecao;
@@ -607,7 +612,8 @@ void TF_OrdemTransferenciaDetalhe::AplicaSituacao(const QString& Situacao) {
 }
 
 void TF_OrdemTransferenciaDetalhe::PosicionaBotoes() {
-    const QList<QWidget*> ordem{Template_Separator1, B_Novo, B_Grava, Template_Separator2, B_LiberarExpedicao};
+    const QList<QWidget*> ordem{Template_Separator1, B_Novo, B_Grava, Template_Separator2,
+                                B_LiberarExpedicao};
     for (int i = 0; i < ordem.size(); ++i)
         ToolBar1->Insert(i, ordem[i]);
 }

@@ -58,7 +58,8 @@ struct DetalheFixture {
     TQuery* itens() const { return detalhe()->Q_OrdemTransferenciaItem; }
     bool vai(int id) const { return lista->MainTable->Locate("ID_ORDEM_TRANSFERENCIA", id); }
     int escritas(int id) const {
-        return banco->scalar(QString("SELECT count(*) FROM public.escrita_cabecalho WHERE id = %1").arg(id)).toInt();
+        return banco->scalar(QString("SELECT count(*) FROM public.escrita_cabecalho WHERE id = %1").arg(id))
+            .toInt();
     }
     QVariant noBanco(const QString& sql) const { return banco->scalar(sql); }
 

@@ -3,19 +3,19 @@
 #include "Screenshot.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "module/U_Transferencia.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TGridCanvas.h"
-#include "platform/ui/TGridView.h"
-#include "platform/ui/TSpeedButton.h"
-#include "framework/C_PesquisaGlobal5.h"
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TGridBandedView.h"
+#include "platform/ui/TGridCanvas.h"
+#include "platform/ui/TGridView.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TSpeedButton.h"
 #include "tests/framework/FrameworkTest.h"
 #include "transfer/U_OrdemTransferencia.h"
 #include "transfer/U_OrdemTransferenciaDetalhe.h"
@@ -132,7 +132,9 @@ private slots:
         int linhasPesquisa = 0;
         QString preco, rotulo;
         const auto mostrada = [](TForm* form) {
-            return [form] { return form && form->Modal() && form->isVisible() && form->ModalResult() == mrNone; };
+            return [form] {
+                return form && form->Modal() && form->isVisible() && form->ModalResult() == mrNone;
+            };
         };
         Quando pesquisa(mostrada(F_PesquisaGlobal5), [&] {
             TF_PesquisaGlobal5* l = F_PesquisaGlobal5;
@@ -142,20 +144,24 @@ private slots:
             QTest::keyClicks(l->Word_Search, "toscana");
             press(Qt::Key_Return);
         });
-        Quando item([] { return F_OrdemTransferenciaDetalheProduto != nullptr; }, [&] {
-            TF_OrdemTransferenciaDetalheProduto* p = F_OrdemTransferenciaDetalheProduto;
-            QTRY_VERIFY(p->isVisible());
-            activate(p);
-            press(Qt::Key_F3);
-            preco = p->edtValorUnitario->Text();
-            rotulo = p->lb_descricao_preco->Caption();
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-            QTest::keyClicks(p->edtQuantidade, "50");
-            press(Qt::Key_Tab);
-            QVERIFY(!SaveScreenshot(p, "transfer_demo_item").isEmpty());
-            press(Qt::Key_S, Qt::ControlModifier);
-        });
+        Quando item([] { return F_OrdemTransferenciaDetalheProduto != nullptr; },
+                    [&] {
+                        TF_OrdemTransferenciaDetalheProduto* p = F_OrdemTransferenciaDetalheProduto;
+                        QTRY_VERIFY(p->isVisible());
+                        activate(p);
+                        QTRY_COMPARE(QApplication::focusWidget(), p->edtProduto);
+                        press(Qt::Key_F3);
+                        activate(p);
+                        QTRY_COMPARE(QApplication::focusWidget(), p->edtProduto);
+                        preco = p->edtValorUnitario->Text();
+                        rotulo = p->lb_descricao_preco->Caption();
+                        press(Qt::Key_Return);
+                        press(Qt::Key_Return);
+                        QTest::keyClicks(p->edtQuantidade, "50");
+                        press(Qt::Key_Tab);
+                        QVERIFY(!SaveScreenshot(p, "transfer_demo_item").isEmpty());
+                        press(Qt::Key_S, Qt::ControlModifier);
+                    });
         WhileModal modal(detalhe, {[&] {
                              activate(detalhe);
                              SaveScreenshot(detalhe, "transfer_demo_detail");
