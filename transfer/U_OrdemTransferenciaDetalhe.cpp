@@ -483,15 +483,22 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
     } else if (!m_lista->ValidaParametros()) {
         Abort();
     }
+    ComFormItem([this, inclusao](TF_OrdemTransferenciaDetalheProduto* form) {
+        if (inclusao)
+            form->NovoRegistro(Q_OrdemTransferenciaItem);
+        else
+            form->AlteraRegistro(Q_OrdemTransferenciaItem);
+    });
+}
+
+void TF_OrdemTransferenciaDetalhe::ComFormItem(
+    const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao) {
     const auto reabre = qScopeGuard([this] { ReabreItens(); });
     GravaCabecalho();
     auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
     F_OrdemTransferenciaDetalheProduto = form;
     const auto libera = qScopeGuard([form] { form->Free(); });
-    if (inclusao)
-        form->NovoRegistro(Q_OrdemTransferenciaItem);
-    else
-        form->AlteraRegistro(Q_OrdemTransferenciaItem);
+    operacao(form);
 }
 
 void TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick(QObject*) {
@@ -509,12 +516,9 @@ void TF_OrdemTransferenciaDetalhe::btnExcluirProdutoClick(QObject*) {
         Q_OrdemTransferenciaItem->FieldByName("PESO_EXPEDIDO")->AsFloat() > 0)
         Recusa("ATENÇÃO! Não será possível excluir o item pois existem caixas expedidas. Faça o estorno das "
                "mesmas antes de excluir o item.");
-    const auto reabre = qScopeGuard([this] { ReabreItens(); });
-    GravaCabecalho();
-    auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
-    F_OrdemTransferenciaDetalheProduto = form;
-    const auto libera = qScopeGuard([form] { form->Free(); });
-    form->ExcluiRegistro(Q_OrdemTransferenciaItem, true, 0);
+    ComFormItem([this](TF_OrdemTransferenciaDetalheProduto* form) {
+        form->ExcluiRegistro(Q_OrdemTransferenciaItem, true, 0);
+    });
 }
 
 void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterInsert(TDataSet*) {
@@ -577,9 +581,7 @@ void TF_OrdemTransferenciaDetalhe::AjustaBotaoLiberacao(double Pedido) {
 void TF_OrdemTransferenciaDetalhe::AplicaSituacao(const QString& Situacao) {
     PageControl1->SetActivePage(tsProdutos);
     bool liberacao = false;
-    if (Situacao == "P")
-        liberacao = true;
-    else if (Situacao == "L")
+    if (Situacao == "P" || Situacao == "L")
         liberacao = true;
     else if (Situacao == "E")
         liberacao = MainTable->FieldByName("OPERACAO")->AsString() == "A";
