@@ -1,23 +1,45 @@
 #include "U_OrdemTransferenciaDetalhe.h"
 
 #include "U_OrdemTransferencia.h"
+#include "U_OrdemTransferenciaDetalheProduto.h"
+#include "U_OrdemTransferenciaDetalheSQL.h"
 #include "U_OrdemTransferenciaSQL.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
+#include "framework/C_Form5.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/ui/ControlLook.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBDateEdit.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TDBMemo.h"
 #include "platform/ui/TDBText.h"
+#include "platform/ui/TGridBandedView.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TMenuItem.h"
+#include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
+#include "platform/ui/TPopupMenu.h"
+#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TTabSheet.h"
+#include "platform/ui/TToolBar.h"
+#include "platform/ui/TToolSeparator.h"
+
+#include <QGroupBox>
+#include <QScopeGuard>
 
 TF_OrdemTransferenciaDetalhe* F_OrdemTransferenciaDetalhe = nullptr;
 
 namespace {
+
+const QColor CorSelecao(10, 36, 106);
+const QString SemTabelaPreco = QStringLiteral(
+    "ATENÇÃO! É necessário informar a Tabela de Preço, cadastro de Parâmetros de Transferência. Por favor "
+    "verifique!");
 
 // A caption above the control that will sit at left, top.
 TLabel* Rotulo(QWidget* parent, const QString& name, const QString& caption, int left, int top) {
@@ -40,6 +62,19 @@ TDBText* TextoDestaque(QWidget* parent, const QString& name, TDataSource* source
     return text;
 }
 
+// A value filled in by later processes, with its caption on its left.
+TDBText* Texto(QWidget* parent, const QString& field, const QString& caption, int top, TDataSource* source) {
+    auto* label = new TLabel(parent, "lbl" + field, caption);
+    label->setGeometry(8, top, 92, 16);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* text = new TDBText(parent, "txt" + field);
+    text->SetDataSource(source);
+    text->SetDataField(field);
+    text->setGeometry(106, top, 186, 16);
+    SetFontColor(text, clNavy);
+    return text;
+}
+
 TDBLookupComboBox* ComboEmpresa(QWidget* parent, const QString& name, TDataSource* source,
                                 const QString& field, TDataSource* list) {
     auto* combo = new TDBLookupComboBox(parent, name);
@@ -58,27 +93,70 @@ TDBDateEdit* Data(QWidget* parent, const QString& name, TDataSource* source, con
     return edit;
 }
 
+TQuery* Consulta(QObject* owner, const QString& name, const QStringList& sql) {
+    auto* query = new TQuery(owner, name);
+    query->SetDatabaseName(Data_Base);
+    query->SQL().Assign(sql);
+    return query;
+}
+
+bool editando(const TDataSet* table) {
+    return table && (table->State() == dsEdit || table->State() == dsInsert);
+}
+
+void Recusa(const QString& texto) {
+    Dialogs::Warning(texto);
+    Abort();
+}
+
 } // namespace
 
 TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia* owner)
-    : TF_DetailGrid5(owner, "F_OrdemTransferenciaDetalhe") {
+    : TF_DetailGrid5(owner, "F_OrdemTransferenciaDetalhe"), m_lista(owner) {
     SetCaption("Detalhe Ordem Transferência");
-    SetClientSize(700, 470);
-    TDataSource* cabecalho = owner->DS_MainTable;
+    SetClientSize(1000, 640);
 
-    Q_Empresa = new TQuery(this, "Q_Empresa");
-    Q_Empresa->SetDatabaseName(Data_Base);
-    Q_Empresa->SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto()));
+    B_LiberarExpedicao =
+        CriaBotao(ToolBar1, "B_LiberarExpedicao", "&Liberar", "Liberar", TGlyph::Release, {120, 26});
+    B_LiberarExpedicao->OnClick = [this](QObject* s) { B_LiberarExpedicaoClick(s); };
+
+    Q_Empresa = Consulta(this, "Q_Empresa", OrdemTransferenciaSQL::Empresas(Dialeto()));
     DS_Empresa = new TDataSource(this, "DS_Empresa");
     DS_Empresa->SetDataSet(Q_Empresa);
-    Q_EmpresaDestino = new TQuery(this, "Q_EmpresaDestino");
-    Q_EmpresaDestino->SetDatabaseName(Data_Base);
-    Q_EmpresaDestino->SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto(), true));
+    Q_EmpresaDestino = Consulta(this, "Q_EmpresaDestino", OrdemTransferenciaSQL::Empresas(Dialeto(), true));
     DS_EmpresaDestino = new TDataSource(this, "DS_EmpresaDestino");
     DS_EmpresaDestino->SetDataSet(Q_EmpresaDestino);
+    Q_Parametros = Consulta(this, "Q_Parametros", OrdemTransferenciaDetalheSQL::Parametros());
+    Q_DiasTransito = Consulta(this, "Q_DiasTransito", OrdemTransferenciaDetalheSQL::DiasTransito());
 
+    Q_OrdemTransferenciaItem =
+        Consulta(this, "Q_OrdemTransferenciaItem", OrdemTransferenciaDetalheSQL::Itens());
+    UPD_OrdemTransferenciaItem = new TUpdateSQL(this, "UPD_OrdemTransferenciaItem");
+    UPD_OrdemTransferenciaItem->InsertSQL().Assign(OrdemTransferenciaDetalheSQL::InsereItem());
+    UPD_OrdemTransferenciaItem->ModifySQL().Assign(OrdemTransferenciaDetalheSQL::AlteraItem());
+    UPD_OrdemTransferenciaItem->DeleteSQL().Assign(OrdemTransferenciaDetalheSQL::ExcluiItem());
+    Q_OrdemTransferenciaItem->CachedUpdates = true;
+    Q_OrdemTransferenciaItem->UpdateObject = UPD_OrdemTransferenciaItem;
+    Q_OrdemTransferenciaItem->AfterInsert = [this](TDataSet* d) { Q_OrdemTransferenciaItemAfterInsert(d); };
+    Q_OrdemTransferenciaItem->AfterOpen = [this](TDataSet* d) { Q_OrdemTransferenciaItemAfterOpen(d); };
+    Q_OrdemTransferenciaItem->BeforePost = [this](TDataSet* d) { Q_OrdemTransferenciaItemBeforePost(d); };
+    DS_OrdemTransferenciaItem = new TDataSource(this, "DS_OrdemTransferenciaItem");
+    DS_OrdemTransferenciaItem->SetDataSet(Q_OrdemTransferenciaItem);
+
+    CriaCabecalho(owner->DS_MainTable);
+    CriaItens();
+    PosicionaBotoes();
+    SetActiveControl(cmbEmpresa);
+}
+
+TF_OrdemTransferenciaDetalhe::~TF_OrdemTransferenciaDetalhe() {
+    if (F_OrdemTransferenciaDetalhe == this)
+        F_OrdemTransferenciaDetalhe = nullptr;
+}
+
+void TF_OrdemTransferenciaDetalhe::CriaCabecalho(TDataSource* cabecalho) {
     pnlCabecalho = new TPanel(this, "pnlCabecalho");
-    pnlCabecalho->setFixedHeight(236);
+    pnlCabecalho->setFixedHeight(250);
     SetAlign(pnlCabecalho, alTop);
 
     lblOrdemTransferencia = Rotulo(pnlCabecalho, "lblOrdemTransferencia", "Ordem Transferência", 8, 26);
@@ -92,14 +170,19 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
     lblEmpresa = Rotulo(pnlCabecalho, "lblEmpresa", "Empresa", 8, 76);
     cmbEmpresa = ComboEmpresa(pnlCabecalho, "cmbEmpresa", cabecalho, "CODIGO_EMPRESA", DS_Empresa);
     cmbEmpresa->setGeometry(8, 76, 330, 22);
+    cmbEmpresa->OnEnter = [this](QObject* s) { cmbEmpresaEnter(s); };
+    cmbEmpresa->OnExit = [this](QObject* s) { cmbEmpresaExit(s); };
     lblDestino = Rotulo(pnlCabecalho, "lblDestino", "Destino", 350, 76);
     cmbDestino =
         ComboEmpresa(pnlCabecalho, "cmbDestino", cabecalho, "CODIGO_EMPRESA_DESTINO", DS_EmpresaDestino);
     cmbDestino->setGeometry(350, 76, 330, 22);
+    cmbDestino->OnExit = [this](QObject* s) { cmbDestinoExit(s); };
+    cmbDestino->OnCloseUp = [this](QObject* s) { cmbDestinoCloseUp(s); };
 
     lblDataExpedicao = Rotulo(pnlCabecalho, "lblDataExpedicao", "Data Embarque", 8, 124);
     edtDataExpedicao = Data(pnlCabecalho, "edtDataExpedicao", cabecalho, "DATA_EMBARQUE");
     edtDataExpedicao->setGeometry(8, 124, 100, 22);
+    edtDataExpedicao->OnExit = [this](QObject* s) { edtDataExpedicaoExit(s); };
     lblPrevisaoChegada = Rotulo(pnlCabecalho, "lblPrevisaoChegada", "Previsão Chegada", 120, 124);
     editPrevisaoChegada = Data(pnlCabecalho, "editPrevisaoChegada", cabecalho, "PREVISAO_CHEGADA");
     editPrevisaoChegada->setGeometry(120, 124, 100, 22);
@@ -115,14 +198,111 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
     edtObservacaoExpedicao = new TDBMemo(pnlCabecalho, "edtObservacaoExpedicao");
     edtObservacaoExpedicao->SetDataSource(cabecalho);
     edtObservacaoExpedicao->SetDataField("OBSERVACAO_EXPEDICAO");
-    edtObservacaoExpedicao->setGeometry(8, 172, 672, 56);
+    edtObservacaoExpedicao->setGeometry(8, 172, 672, 70);
 
-    SetActiveControl(cmbEmpresa);
+    // What shipping and the destination recorded later: shown, never written.
+    grpNFeTransferencia = new QGroupBox("NFe Transferência", pnlCabecalho);
+    grpNFeTransferencia->setObjectName("grpNFeTransferencia");
+    grpNFeTransferencia->setGeometry(692, 4, 300, 150);
+    const QList<QPair<QString, QString>> nfe{{"TRANSF_NUMERO_NOTA_SAIDA", "NFe"},
+                                             {"TRANSF_DATA_EMISSAO_NS", "Data Emissão"},
+                                             {"RAZAO_TRANSPORTADORA", "Transportadora"},
+                                             {"TRANSF_PLACA_VEICULO", "Placa"},
+                                             {"TRANSF_ROMANEIO", "Romaneio"},
+                                             {"TRANSF_SEQUENCIAL_PEDIDO", "Pedido"}};
+    for (int i = 0; i < nfe.size(); ++i)
+        Texto(grpNFeTransferencia, nfe[i].first, nfe[i].second, 22 + 20 * i, cabecalho);
+    grpProcessoRecepcao = new QGroupBox("Processo de Recepção", pnlCabecalho);
+    grpProcessoRecepcao->setObjectName("grpProcessoRecepcao");
+    grpProcessoRecepcao->setGeometry(692, 160, 300, 82);
+    Texto(grpProcessoRecepcao, "SITUACAO_ENTRADA", "Nota Entrada", 24, cabecalho)->setWordWrap(true);
+    Texto(grpProcessoRecepcao, "SITUACAO_RECEPCAO", "Recepção", 50, cabecalho)->setWordWrap(true);
 }
 
-TF_OrdemTransferenciaDetalhe::~TF_OrdemTransferenciaDetalhe() {
-    if (F_OrdemTransferenciaDetalhe == this)
-        F_OrdemTransferenciaDetalhe = nullptr;
+void TF_OrdemTransferenciaDetalhe::CriaItens() {
+    PageControl1 = new TPageControl(this, "PageControl1");
+    SetAlign(PageControl1, alClient);
+    tsProdutos = new TTabSheet(PageControl1, "tsProdutos", "Produtos");
+
+    pnlBotoesProduto = new TPanel(tsProdutos, "pnlBotoesProduto");
+    pnlBotoesProduto->setFixedWidth(40);
+    SetAlign(pnlBotoesProduto, alRight);
+    const auto botao = [this](const QString& name, const QString& hint, TGlyph glyph, int top,
+                              void (TF_OrdemTransferenciaDetalhe::*handler)(QObject*)) {
+        auto* b = new TSpeedButton(pnlBotoesProduto, name);
+        b->SetGlyph(glyph);
+        b->SetHint(hint);
+        b->SetShowHint(true);
+        b->SetBounds(6, top, 28, 28);
+        b->OnClick = [this, handler](QObject* s) { (this->*handler)(s); };
+        return b;
+    };
+    btnAdicionaProduto = botao("btnAdicionaProduto", "Inclui Item", TGlyph::Add, 8,
+                               &TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick);
+    btnAlteraProduto = botao("btnAlteraProduto", "Altera Itens Pedido", TGlyph::Edit, 40,
+                             &TF_OrdemTransferenciaDetalhe::btnAlteraProdutoClick);
+    btnExcluirProduto = botao("btnExcluirProduto", "Exclui Item", TGlyph::Delete, 72,
+                              &TF_OrdemTransferenciaDetalhe::btnExcluirProdutoClick);
+
+    cxGridProduto = new TPanel(tsProdutos, "cxGridProduto");
+    SetAlign(cxGridProduto, alClient);
+    TGridBandedView* view = new TGridBandedView(cxGridProduto, "cxGridProdutoDBBandedTableView");
+    cxGridProdutoDBBandedTableView = view;
+    SetAlign(view, alClient);
+    view->SetDataSource(DS_OrdemTransferenciaItem);
+    view->SetReadOnly(true);
+    view->SetColumnAutoWidth(true);
+    view->SetShowFooter(true);
+    TGridBand* expedido = view->CreateBand("cxGridProdutoDBBandedTableViewBandExpedido");
+    expedido->SetCaption("Expedido");
+    TGridBand* recebido = view->CreateBand("cxGridProdutoDBBandedTableViewBandRecebido");
+    recebido->SetCaption("Recebido");
+    struct Coluna {
+        const char* caption;
+        const char* field;
+        int band; // -1: none
+        const char* footer;
+    };
+    const Coluna colunas[] = {
+        {"Produto", "CODIGO_PRODUTO", -1, nullptr},
+        {"Descrição", "DESCRICAO_PRODUTO", -1, nullptr},
+        {"Quantidade", "QUANTIDADE", -1, "###,###,##0.000"},
+        {"Und", "TIPO_UNIDADE_MEDIDA", -1, nullptr},
+        {"Quantidade", "QUANTIDADE_EXPEDIDO", expedido->Index(), "###,###,##0"},
+        {"Peso", "PESO_EXPEDIDO", expedido->Index(), "###,###,##0.000"},
+        {"Unitáro", "VALOR_UNITARIO", -1, nullptr},
+        {"Total", "VALOR_TOTAL", -1, "###,###,##0.00"},
+        {"Quantidade", "QUANTIDADE_RECEBIDA", recebido->Index(), "###,###,##0"},
+        {"Peso", "PESO_RECEBIDO", recebido->Index(), "###,###,##0.000"},
+        {"", "ID_ORDEM_TRANSFERENCIA_ITEM", -1, nullptr},
+        {"", "ID_ORDEM_TRANSFERENCIA", -1, nullptr},
+        {"", "SEQUENCIAL_PRODUTO", -1, nullptr},
+        {"", "TIPO_UNIDADE", -1, nullptr},
+    };
+    for (const Coluna& c : colunas) {
+        TGridColumn* column = view->CreateColumn(QStringLiteral("cxGridProdutoDBBandedTableView") +
+                                                 QString::fromLatin1(c.field));
+        column->SetCaption(QString::fromUtf8(c.caption));
+        column->SetFieldName(QString::fromLatin1(c.field));
+        column->SetBandIndex(c.band);
+        column->SetVisible(*c.caption != '\0');
+        if (c.footer)
+            column->SetFooter(skSum, QString::fromLatin1(c.footer));
+    }
+    view->OnDblClick = [this](QObject* s) { btnAlteraProdutoClick(s); };
+    view->OnCustomDrawCell = [this](TGridView* v, TGridCanvas& c, const TGridCellViewInfo& i, bool& done) {
+        cxGridProdutoDBBandedTableViewCustomDrawCell(v, c, i, done);
+    };
+    // Insert, Enter and Ctrl+Delete in the grid work on its items.
+    Adiciona1->OnClick = [this](QObject* s) { btnAdicionaProdutoClick(s); };
+    Modifica1->OnClick = [this](QObject* s) { btnAlteraProdutoClick(s); };
+    Exclui1->OnClick = [this](QObject* s) { btnExcluirProdutoClick(s); };
+    TPopupMenu::Attach(view, PopupMenu2);
+}
+
+void TF_OrdemTransferenciaDetalhe::FormCreate(QObject* Sender) {
+    TF_DetailGrid5::FormCreate(Sender);
+    cxGridProdutoDBBandedTableView->SetStyles(TGridStyleSheet::WindowsStandard());
 }
 
 void TF_OrdemTransferenciaDetalhe::FormShow(QObject* Sender) {
@@ -134,5 +314,308 @@ void TF_OrdemTransferenciaDetalhe::FormShow(QObject* Sender) {
     Q_EmpresaDestino->ParamByName("CODIGO_EMPRESA").SetAsFloat(newEmpresa);
     Q_EmpresaDestino->Open();
     vIdOrdemTransferencia = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsFloat();
+    ReabreItens();
+    AjustaBotaoLiberacao(MainTable->FieldByName("TRANSF_SEQUENCIAL_PEDIDO")->AsFloat());
+    AplicaSituacao(MainTable->FieldByName("SITUACAO")->AsString().left(1));
     SetActiveControl(cmbEmpresa);
+    if (MainTable->State() == dsEdit)
+        cmbDestinoExit(nullptr);
+}
+
+// An order that is no longer pending is only looked at: whatever its controls hold is let go
+// without a question, so closing never writes it.
+void TF_OrdemTransferenciaDetalhe::FormClose(QObject* Sender, TCloseAction& Action) {
+    if (MainTable && MainTable->State() == dsEdit &&
+        MainTable->FieldByName("SITUACAO")->OldValue().toString() != "P")
+        MainTable->Cancel();
+    TF_DetailGrid5::FormClose(Sender, Action);
+}
+
+bool TF_OrdemTransferenciaDetalhe::CabecalhoEditavel() const {
+    return editando(MainTable) && MainTable->FieldByName("SITUACAO")->AsString() == "P";
+}
+
+void TF_OrdemTransferenciaDetalhe::ReabreItens() {
+    Q_OrdemTransferenciaItem->Close();
+    Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
+    Q_OrdemTransferenciaItem->Open();
+}
+
+// --- origin and destination
+
+void TF_OrdemTransferenciaDetalhe::cmbEmpresaEnter(QObject*) {
+    oldEmpresa = cmbEmpresa->KeyValue().toDouble();
+}
+
+void TF_OrdemTransferenciaDetalhe::cmbEmpresaExit(QObject*) {
+    newEmpresa = cmbEmpresa->KeyValue().toDouble();
+    if (newEmpresa != oldEmpresa) {
+        Q_EmpresaDestino->Close();
+        Q_EmpresaDestino->ParamByName("CODIGO_EMPRESA").SetAsFloat(newEmpresa);
+        Q_EmpresaDestino->Open();
+    }
+    const TField* origem = MainTable->FieldByName("CODIGO_EMPRESA");
+    TQuery parametros;
+    parametros.SetDatabaseName(Data_Base);
+    parametros.SQL().Assign(OrdemTransferenciaSQL::ParametrosOrigem());
+    parametros.ParamByName("CODIGO_EMPRESA").SetValue(origem->Value());
+    parametros.Open();
+    if (parametros.IsEmpty())
+        Dialogs::Error(
+            "Não há Parametros de Transferência cadastrados para a empresa: " + origem->AsString() +
+            ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
+}
+
+void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
+    pnlDataAbate->hide();
+    if (cmbDestino->Text().isEmpty())
+        return;
+    const TField* origem = MainTable->FieldByName("CODIGO_EMPRESA");
+    const TField* destino = MainTable->FieldByName("CODIGO_EMPRESA_DESTINO");
+    TQuery par;
+    par.SetDatabaseName(Data_Base);
+    par.SQL().Assign(OrdemTransferenciaSQL::ParametrosDestino());
+    par.ParamByName("CODIGO_EMPRESA").SetValue(origem->Value());
+    par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(destino->Value());
+    par.Open();
+    if (par.IsEmpty()) {
+        Dialogs::Error(
+            "A empresa: " + destino->AsString() + " não esta parametrizada como destino da empresa origem " +
+            origem->AsString() +
+            ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
+        return;
+    }
+    const QVariant operacao = par.FieldByName("OPERACAO")->Value();
+    TField* campo = MainTable->FieldByName("OPERACAO");
+    // Only a pending order takes the operation; one that moved on keeps what it was given.
+    if (CabecalhoEditavel() && campo->Value().toString() != operacao.toString())
+        campo->SetValue(operacao);
+    pnlDataAbate->setVisible(operacao.toString() == "A");
+    HabilitaBotoesItem(pnlDataAbate->isHidden() && m_itensPermitidos);
+}
+
+void TF_OrdemTransferenciaDetalhe::cmbDestinoCloseUp(QObject*) {
+    cmbDestinoExit(nullptr);
+}
+
+void TF_OrdemTransferenciaDetalhe::HabilitaBotoesItem(bool enabled) {
+    for (TSpeedButton* b : {btnAdicionaProduto, btnAlteraProduto, btnExcluirProduto})
+        b->SetEnabled(enabled);
+}
+
+// The expected arrival of a pending order being edited, from the transit days of its pair; one
+// already filled in stays. Without a shipping date there is nothing to count from: the arrival
+// stays empty until a date is entered.
+void TF_OrdemTransferenciaDetalhe::edtDataExpedicaoExit(QObject*) {
+    TField* chegada = MainTable->FieldByName("PREVISAO_CHEGADA");
+    if (!chegada->IsNull() || !CabecalhoEditavel())
+        return;
+    const QDate embarque = MainTable->FieldByName("DATA_EMBARQUE")->AsDateTime().date();
+    if (!embarque.isValid())
+        return;
+    Q_DiasTransito->Close();
+    Q_DiasTransito->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
+    Q_DiasTransito->ParamByName("CODIGO_EMPRESA_DESTINO")
+        .SetValue(MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->Value());
+    Q_DiasTransito->Open();
+    const int dias =
+        Q_DiasTransito->IsEmpty() ? 0 : Q_DiasTransito->FieldByName("DIAS_TRANSITO")->AsInteger();
+    Q_DiasTransito->Close();
+    chegada->SetValue(dias > 0 ? embarque.addDays(dias) : embarque);
+}
+
+// --- order data
+
+void TF_OrdemTransferenciaDetalhe::buscaDadosPedido() {
+    vCodigoRepresentante = vCodigoCliente = vSequencialRegiaoVenda = vIdEspecieCobranca = 0;
+    const double destino = MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->AsFloat();
+    if (!(destino > 0))
+        return;
+    {
+        TQuery dados;
+        dados.SetDatabaseName(Data_Base);
+        dados.SQL().Assign(OrdemTransferenciaDetalheSQL::DadosPedido());
+        dados.ParamByName("CODIGO_EMPRESA").SetAsFloat(MainTable->FieldByName("CODIGO_EMPRESA")->AsFloat());
+        dados.ParamByName("CODIGO_EMPRESA_DESTINO").SetAsFloat(destino);
+        dados.Open();
+        if (!dados.IsEmpty()) {
+            vCodigoCliente = dados.FieldByName("CODIGO_CLIENTE")->AsFloat();
+            vCodigoRepresentante = dados.FieldByName("CODIGO_REPRESENTANTE")->AsFloat();
+            vSequencialRegiaoVenda = dados.FieldByName("SEQUENCIAL_REGIAO_VENDA")->AsFloat();
+        }
+    }
+    TQuery especie;
+    especie.SetDatabaseName(Data_Base);
+    especie.SQL().Assign(OrdemTransferenciaDetalheSQL::EspecieCobranca());
+    especie.ParamByName("CLIENTE").SetAsFloat(vCodigoCliente);
+    especie.Open();
+    vIdEspecieCobranca = especie.IsEmpty() ? 0 : especie.FieldByName("ID_ESPECIE_COBRANCA")->AsFloat();
+}
+
+// --- items
+
+void TF_OrdemTransferenciaDetalhe::GravaCabecalho() {
+    if (!editando(MainTable))
+        return;
+    Grava();
+    Altera();
+}
+
+void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
+    const bool inclusao = operacao == OperacaoItem::Inclusao;
+    if (!(inclusao ? btnAdicionaProduto : btnAlteraProduto)->Enabled())
+        return;
+    if (!inclusao && Q_OrdemTransferenciaItem->IsEmpty())
+        return;
+    buscaDadosPedido();
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
+    Q_Parametros->Open();
+    if (Q_Parametros->IsEmpty())
+        Recusa(inclusao
+                   ? QStringLiteral("ATENÇÃO! Não existe Parâmetros de Transferência cadastro para esta "
+                                    "empresa. Por favor verifique!")
+                   : QStringLiteral("ATENÇÃO! Não existe Parâmetros Venda cadastro para esta empresa. Por "
+                                    "favor verifiquei."));
+    if (MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->IsNull()) {
+        if (Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->IsNull())
+            Recusa(inclusao ? SemTabelaPreco + "." : SemTabelaPreco);
+    } else if (!m_lista->ValidaParametros()) {
+        Abort();
+    }
+    ComFormItem([this, inclusao](TF_OrdemTransferenciaDetalheProduto* form) {
+        if (inclusao)
+            form->NovoRegistro(Q_OrdemTransferenciaItem);
+        else
+            form->AlteraRegistro(Q_OrdemTransferenciaItem);
+    });
+}
+
+void TF_OrdemTransferenciaDetalhe::ComFormItem(
+    const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao) {
+    const auto reabre = qScopeGuard([this] { ReabreItens(); });
+    GravaCabecalho();
+    auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
+    F_OrdemTransferenciaDetalheProduto = form;
+    const auto libera = qScopeGuard([form] { form->Free(); });
+    operacao(form);
+}
+
+void TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick(QObject*) {
+    EditaItem(OperacaoItem::Inclusao);
+}
+
+void TF_OrdemTransferenciaDetalhe::btnAlteraProdutoClick(QObject*) {
+    EditaItem(OperacaoItem::Alteracao);
+}
+
+void TF_OrdemTransferenciaDetalhe::btnExcluirProdutoClick(QObject*) {
+    if (!btnExcluirProduto->Enabled() || Q_OrdemTransferenciaItem->IsEmpty())
+        return;
+    if (Q_OrdemTransferenciaItem->FieldByName("QUANTIDADE_EXPEDIDO")->AsFloat() > 0 ||
+        Q_OrdemTransferenciaItem->FieldByName("PESO_EXPEDIDO")->AsFloat() > 0)
+        Recusa("ATENÇÃO! Não será possível excluir o item pois existem caixas expedidas. Faça o estorno das "
+               "mesmas antes de excluir o item.");
+    ComFormItem([this](TF_OrdemTransferenciaDetalheProduto* form) {
+        form->ExcluiRegistro(Q_OrdemTransferenciaItem, true, 0);
+    });
+}
+
+void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterInsert(TDataSet*) {
+    Q_OrdemTransferenciaItem->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")
+        ->SetAsFloat(ProximoSequencial(Sequencia::OrdemTransferenciaItem));
+    Q_OrdemTransferenciaItem->FieldByName("ID_ORDEM_TRANSFERENCIA")
+        ->SetValue(MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value());
+}
+
+void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterOpen(TDataSet*) {
+    const QList<QPair<const char*, const char*>> formatos{
+        {"QUANTIDADE", "###,###,##0.000"},     {"VALOR_UNITARIO", "###,###,##0.0000"},
+        {"VALOR_TOTAL", "###,###,##0.00"},     {"QUANTIDADE_EXPEDIDO", "###,###,##0"},
+        {"PESO_EXPEDIDO", "###,###,##0.000"},  {"PESO_RECEBIDO", "###,###,##0.000"},
+        {"QUANTIDADE_RECEBIDA", "###,###,##0"}};
+    for (const auto& [campo, formato] : formatos)
+        Q_OrdemTransferenciaItem->FieldByName(campo)->DisplayFormat = formato;
+}
+
+// The item is completed from the product master with what its write needs.
+void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*) {
+    TQuery produto;
+    produto.SetDatabaseName(Data_Base);
+    produto.SQL().Assign(OrdemTransferenciaDetalheSQL::ProdutoDoItem());
+    produto.ParamByName("CODIGO_PRODUTO")
+        .SetAsString(Q_OrdemTransferenciaItem->FieldByName("CODIGO_PRODUTO")->AsString());
+    produto.Open();
+    if (produto.IsEmpty())
+        return;
+    Q_OrdemTransferenciaItem->FieldByName("SEQUENCIAL_PRODUTO")
+        ->SetValue(produto.FieldByName("SEQUENCIAL")->Value());
+    Q_OrdemTransferenciaItem->FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")
+        ->SetValue(produto.FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")->Value());
+    Q_OrdemTransferenciaItem->FieldByName("PESO_LIQUIDO")
+        ->SetValue(produto.FieldByName("PESO_LIQUIDO")->Value());
+}
+
+void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
+    TGridView*, TGridCanvas& ACanvas, const TGridCellViewInfo& AViewInfo, bool&) {
+    if (AViewInfo.Selected) {
+        ACanvas.FontColor = clWhite;
+        ACanvas.BrushColor = CorSelecao;
+    }
+    ACanvas.FillRect(AViewInfo.Bounds);
+}
+
+// --- release button and situation
+
+// Release to shipping and its undo are not offered by this form yet.
+void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {}
+
+void TF_OrdemTransferenciaDetalhe::AjustaBotaoLiberacao(double Pedido) {
+    const bool liberar = Pedido == 0;
+    B_LiberarExpedicao->SetCaption(liberar ? "&Liberar" : "&Desfazer");
+    B_LiberarExpedicao->SetHint(liberar ? "Liberar" : "Desfazer Processo");
+    B_LiberarExpedicao->setFixedWidth(liberar ? 120 : 130);
+    B_LiberarExpedicao->SetGlyph(liberar ? TGlyph::Release : TGlyph::Undo);
+}
+
+void TF_OrdemTransferenciaDetalhe::AplicaSituacao(const QString& Situacao) {
+    PageControl1->SetActivePage(tsProdutos);
+    bool liberacao = false;
+    if (Situacao == "P" || Situacao == "L")
+        liberacao = true;
+    else if (Situacao == "E")
+        liberacao = MainTable->FieldByName("OPERACAO")->AsString() == "A";
+    else if (!QStringList{"C", "D", "F", "R", "T"}.contains(Situacao)) {
+        PosicionaBotoes();
+        return;
+    }
+    const bool pendente = Situacao == "P";
+    B_LiberarExpedicao->SetEnabled(liberacao);
+    m_itensPermitidos = pendente;
+    HabilitaBotoesItem(pendente);
+    for (TMenuItem* m : {Adiciona1, Modifica1, Exclui1})
+        m->SetEnabled(pendente);
+    // Saving is for a pending order being edited; one that moved on is only shown.
+    const bool gravavel = pendente && editando(MainTable);
+    for (QObject* o : std::initializer_list<QObject*>{B_Grava, Grava1, B_Novo, Novo1})
+        o->setProperty("enabled", gravavel);
+    const QColor cor = pendente ? clWindow : clBtnFace;
+    for (TDBLookupComboBox* c : {cmbEmpresa, cmbDestino}) {
+        c->SetReadOnly(!pendente);
+        c->SetColor(cor);
+    }
+    for (TDBDateEdit* d : {edtDataExpedicao, edtDataAbate, editPrevisaoChegada}) {
+        d->SetReadOnly(!pendente);
+        d->SetColor(cor);
+    }
+    edtObservacaoExpedicao->SetReadOnly(!pendente);
+    edtObservacaoExpedicao->SetColor(cor);
+    PosicionaBotoes();
+}
+
+void TF_OrdemTransferenciaDetalhe::PosicionaBotoes() {
+    const QList<QWidget*> ordem{Template_Separator1, B_Novo, B_Grava, Template_Separator2,
+                                B_LiberarExpedicao};
+    for (int i = 0; i < ordem.size(); ++i)
+        ToolBar1->Insert(i, ordem[i]);
 }

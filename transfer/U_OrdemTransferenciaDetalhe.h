@@ -1,16 +1,27 @@
 // The transfer order detail form: one order's header edited modally on the list's dataset through
-// the detail framework's record operations.
+// the detail framework's record operations, its items on the page "Produtos" added, changed and
+// deleted through the item entry form, and the edit rules of the order's situation.
 #pragma once
 
 #include "framework/C_DetailGrid5.h"
 
+class QGroupBox;
+class TDataSet;
 class TDataSource;
 class TDBDateEdit;
 class TDBLookupComboBox;
 class TDBMemo;
 class TDBText;
 class TF_OrdemTransferencia;
+class TF_OrdemTransferenciaDetalheProduto;
+class TGridBandedView;
+class TGridCanvas;
+class TGridView;
 class TLabel;
+class TPageControl;
+class TTabSheet;
+class TUpdateSQL;
+struct TGridCellViewInfo;
 
 class TF_OrdemTransferenciaDetalhe : public TF_DetailGrid5 {
     Q_OBJECT
@@ -19,6 +30,9 @@ public:
     explicit TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia* owner);
     ~TF_OrdemTransferenciaDetalhe() override;
 
+    TSpeedButton* B_LiberarExpedicao;
+
+    // --- header
     TPanel* pnlCabecalho;
     TLabel* lblOrdemTransferencia;
     TDBText* txtOrdemTransferencia;
@@ -37,18 +51,92 @@ public:
     TDBDateEdit* edtDataAbate;
     TLabel* lblObservacaoExpedicao;
     TDBMemo* edtObservacaoExpedicao;
+    QGroupBox* grpNFeTransferencia;
+    QGroupBox* grpProcessoRecepcao;
+
+    // --- items
+    TPageControl* PageControl1;
+    TTabSheet* tsProdutos;
+    TPanel* cxGridProduto;
+    TGridBandedView* cxGridProdutoDBBandedTableView;
+    TPanel* pnlBotoesProduto;
+    TSpeedButton* btnAdicionaProduto;
+    TSpeedButton* btnAlteraProduto;
+    TSpeedButton* btnExcluirProduto;
 
     TQuery* Q_Empresa;
     TDataSource* DS_Empresa;
     TQuery* Q_EmpresaDestino;
     TDataSource* DS_EmpresaDestino;
+    // The origin's transfer parameters; open on the origin's row while an item is entered.
+    TQuery* Q_Parametros;
+    TQuery* Q_DiasTransito;
+    TQuery* Q_OrdemTransferenciaItem;
+    TDataSource* DS_OrdemTransferenciaItem;
+    TUpdateSQL* UPD_OrdemTransferenciaItem;
 
     // Origin company when the company field was entered and when it was last left.
     double oldEmpresa = 0;
     double newEmpresa = 0;
     double vIdOrdemTransferencia = 0;
+    // The order data for the destination (buscaDadosPedido); 0 when unknown.
+    double vCodigoCliente = 0;
+    double vCodigoRepresentante = 0;
+    double vSequencialRegiaoVenda = 0;
+    double vIdEspecieCobranca = 0;
+    // Sales line of the product last entered in the item entry form.
+    double vSequencialLinha = 0;
+    bool necessitaAprovacao = false;
 
+    void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, TCloseAction& Action) override;
+    void cmbEmpresaEnter(QObject* Sender);
+    void cmbEmpresaExit(QObject* Sender);
+    void cmbDestinoExit(QObject* Sender);
+    void cmbDestinoCloseUp(QObject* Sender);
+    void edtDataExpedicaoExit(QObject* Sender);
+    void btnAdicionaProdutoClick(QObject* Sender);
+    void btnAlteraProdutoClick(QObject* Sender);
+    void btnExcluirProdutoClick(QObject* Sender);
+    void Q_OrdemTransferenciaItemAfterInsert(TDataSet* DataSet);
+    void Q_OrdemTransferenciaItemAfterOpen(TDataSet* DataSet);
+    void Q_OrdemTransferenciaItemBeforePost(TDataSet* DataSet);
+    void cxGridProdutoDBBandedTableViewCustomDrawCell(TGridView* Sender, TGridCanvas& ACanvas,
+                                                      const TGridCellViewInfo& AViewInfo, bool& ADone);
+    void B_LiberarExpedicaoClick(QObject* Sender);
+
+    // The destination seen as a customer, its sales region and charge species, and the origin's
+    // transfer agent; all 0 without a destination.
+    void buscaDadosPedido();
+    // Caption, hint and width of the release button: release without a linked sales order, else
+    // undo.
+    void AjustaBotaoLiberacao(double Pedido);
+    // What the order's situation lets the user change; an unknown letter changes nothing.
+    void AplicaSituacao(const QString& Situacao);
+    // The tool bar in its order: separator, new, save, divider, release, then the rest.
+    void PosicionaBotoes();
+
+private:
+    enum class OperacaoItem { Inclusao, Alteracao };
+    void CriaCabecalho(TDataSource* cabecalho);
+    void CriaItens();
+    // Adds or changes an item after the parameter checks, with the header saved first.
+    void EditaItem(OperacaoItem operacao);
+    // Saves a header being edited and keeps it in edit, so that it is in the database before an
+    // item is written.
+    void GravaCabecalho();
+    // Runs an item operation in a new item entry form, with the header saved first; the form goes
+    // and the item list is read again afterwards, whatever happened.
+    void ComFormItem(const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao);
+    void ReabreItens();
+    // The header is a pending order being edited: only then may the form change it.
+    bool CabecalhoEditavel() const;
+    void HabilitaBotoesItem(bool enabled);
+
+    TF_OrdemTransferencia* m_lista;
+    // Whether the situation lets items be added, changed and deleted.
+    bool m_itensPermitidos = true;
 };
 
 // The detail form while the list that owns it exists.
