@@ -8,6 +8,7 @@
 #include "platform/db/Variants.h"
 
 #include <QSysInfo>
+#include <QTimeZone>
 
 std::function<QDateTime()> RelogioLocal = [] { return QDateTime::currentDateTime(); };
 
@@ -65,6 +66,8 @@ std::unique_ptr<QImage> LogotipoEmpresa() {
 
 QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
                     const QString& Condicao, const QVariant& Valor) {
+    for (const QString& nome : {Tabela, Campo, CampoChave})
+        TSqlDialect::CheckQualifiedName(nome);
     TempQuery q({"SELECT " + Campo + " FROM " + Tabela + " WHERE " + CampoChave + " = :1"});
     if (!Condicao.isEmpty())
         q.SQL().Add("AND (" + Condicao + ")");
@@ -76,6 +79,7 @@ QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& 
 }
 
 QVariant LeConfiguracao(const QString& Campo) {
+    TSqlDialect::CheckQualifiedName(Campo);
     TempQuery q({"SELECT " + Campo + " FROM MORVA.CONFIG_MORVA"});
     q.Open();
     if (q.IsEmpty())
@@ -113,6 +117,12 @@ QDateTime DataHoraServidor() {
     TempQuery q({Dialeto().ServerClockSelect("Data")});
     q.Open();
     return q.FieldByName("Data")->AsDateTime();
+}
+
+QDateTime InstanteServidor() {
+    TempQuery q({Dialeto().ServerInstantSelect("Instante")});
+    q.Open();
+    return QDateTime::fromMSecsSinceEpoch(qint64(q.FieldByName("Instante")->AsFloat()), QTimeZone::UTC);
 }
 
 bool RegistroModificado(TDataSet* DataSet) {

@@ -17,11 +17,13 @@ class TSqlDialect;
 QString NomeEmpresa(double Codigo);
 // The logo of the session's current company, owned by the caller; none on any failure.
 std::unique_ptr<QImage> LogotipoEmpresa();
-// One column of the first row whose key equals Valor (bound as text), or null. Tabela, Campo,
-// CampoChave and Condicao become statement text: callers pass only fixed names of their own.
+// One column of the first row whose key equals Valor (bound as text), or null. Tabela, Campo and
+// CampoChave must be plain (dotted) names, else EDatabaseError; Condicao becomes statement text:
+// callers pass only fixed conditions of their own.
 QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
                     const QString& Condicao, const QVariant& Valor);
-// A column of the global configuration row, or null when there is no row.
+// A column of the global configuration row, or null when there is no row; Campo must be a plain
+// name, else EDatabaseError.
 QVariant LeConfiguracao(const QString& Campo);
 // The session's current company (a null company reads as 0).
 QVariant EmpresaAtual();
@@ -31,6 +33,8 @@ double ProximoSequencial(const QString& Sequencia);
 void ReabreMantendoPosicao(TDataSet* DataSet);
 // The database server's current date and time.
 QDateTime DataHoraServidor();
+// The database server's current instant in UTC, to the millisecond, whatever the session's zone.
+QDateTime InstanteServidor();
 // Whether a dataset in edit or insert holds a change.
 bool RegistroModificado(TDataSet* DataSet);
 // The workstation: the remote-desktop client's name, else the computer's name; upper case.
@@ -44,5 +48,6 @@ QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVari
 QString MaiusculasAZ(const QString& text);
 // The dialect of the Data_Base connection.
 const TSqlDialect& Dialeto();
-// The module's local clock; tests replace it to simulate a skewed workstation.
+// The module's local clock (any zone: it is compared as an instant); tests replace it to
+// simulate a skewed workstation.
 extern std::function<QDateTime()> RelogioLocal;

@@ -35,18 +35,6 @@ bool isMemo(QWidget* focused, const TForm* form) {
     return inside<QPlainTextEdit>(focused, form) || inside<QTextEdit>(focused, form);
 }
 
-// The name the engine knows a result column by. The module's statements never quote their column
-// names, so a name the dialect reports folded (lower case on some engines) is written folded.
-QString engineColumnName(const TSqlDialect& dialect, const QString& field) {
-    const QString folded = field.toLower();
-    return dialect.ColumnName(folded) == field ? folded : field;
-}
-
-QString quotedIdentifier(QString name) {
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 } // namespace
 
 TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
@@ -121,11 +109,10 @@ void OrdenaPorCampo(TQuery* query, const QString& field, const QString& directio
     }
     if (!hasWhere)
         lines << MarcaWhere;
-    QString order =
-        "ORDER BY " + quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
-    if (!direction.isEmpty())
-        order += " " + direction;
-    lines << MarcaOrderBy << order;
+    TDatabase& database = query->ResolveDatabase();
+    lines << MarcaOrderBy
+          << database.Dialect().OrderByClause(*database.Connection().driver(), field,
+                                              TSqlDialect::OrderDirectionOf(direction));
     query->SQL().Assign(lines);
     query->Open();
 }

@@ -42,10 +42,14 @@ void Carregar() {
     DataModule_Library = new TDataModule_Library(Application());
 }
 
-bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& local) {
+bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& antes, const QDateTime& depois) {
     constexpr qint64 TresHoras = 3 * 60 * 60 * 1000;
-    const qint64 diferenca = servidor.msecsTo(local);
-    return diferenca > TresHoras || diferenca < -TresHoras;
+    const qint64 instante = servidor.toMSecsSinceEpoch();
+    return instante - depois.toMSecsSinceEpoch() > TresHoras || antes.toMSecsSinceEpoch() - instante > TresHoras;
+}
+
+bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& local) {
+    return RelogiosDivergem(servidor, local, local);
 }
 
 void Descarregar() { TApplication::Finalize(); }
@@ -84,9 +88,10 @@ void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
             form->Free();
         }
     } libera{form};
-    const QDateTime servidor = DataHoraServidor();
-    const QDateTime local = RelogioLocal();
-    if (RelogiosDivergem(servidor, local)) {
+    const QDateTime antes = RelogioLocal();
+    const QDateTime servidor = InstanteServidor();
+    const QDateTime depois = RelogioLocal();
+    if (RelogiosDivergem(servidor, antes, depois)) {
         Dialogs::Warning("Data/hora do servidor é muito diferente do computador local.");
         return;
     }

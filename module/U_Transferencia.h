@@ -18,7 +18,10 @@ void Ex_F_OrdemTransferencia(int, unsigned char Modal);
 void LibExit();
 
 // Whether the server's and the workstation's clocks are more than three hours apart (exactly
-// three hours is still accepted).
+// three hours is still accepted), compared as instants. The server's instant was read between
+// the local readings antes and depois: only a difference that no moment of that wait explains
+// counts.
+bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& antes, const QDateTime& depois);
 bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& local);
 
 } // namespace Modulo

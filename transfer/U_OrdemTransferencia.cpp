@@ -62,6 +62,8 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
     UPD_MainTable->InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
     UPD_MainTable->ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho());
     UPD_MainTable->DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho());
+    // The statements also name the situation as read; the order is found again by its id alone.
+    MainTable->KeyFields = "ID_ORDEM_TRANSFERENCIA";
     MainTable->AfterInsert = [this](TDataSet* d) { MainTableAfterInsert(d); };
     MainTable->BeforePost = [this](TDataSet* d) { MainTableBeforePost(d); };
     MainTable->AfterOpen = [this](TDataSet* d) { MainTableAfterOpen(d); };

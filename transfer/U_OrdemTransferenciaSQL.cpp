@@ -104,14 +104,17 @@ QStringList InsereCabecalho() {
     };
 }
 
+// The situation changes only through the server's routines: the module never writes it, and
+// names the order as it was read (key and situation), so that an order another user released or
+// cancelled meanwhile is not written at all.
 QStringList AlteraCabecalho() {
     return {
         "UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA",
         "   SET CODIGO_EMPRESA = :CODIGO_EMPRESA, CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA_DESTINO,",
         "       DATA_EMBARQUE = :DATA_EMBARQUE, OBSERVACAO_EXPEDICAO = :OBSERVACAO_EXPEDICAO,",
-        "       SITUACAO = :SITUACAO,",
         "       PREVISAO_CHEGADA = :PREVISAO_CHEGADA, DATA_ABATE = :DATA_ABATE, OPERACAO = :OPERACAO",
         " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
+        "   AND SITUACAO = :OLD_SITUACAO",
     };
 }
 
@@ -119,6 +122,7 @@ QStringList ExcluiCabecalho() {
     return {
         "DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA",
         " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
+        "   AND SITUACAO = :OLD_SITUACAO",
     };
 }
 

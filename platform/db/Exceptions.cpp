@@ -12,8 +12,33 @@ void Exception::SetMessage(const QString& message) {
     m_what = message.toUtf8();
 }
 
-EDatabaseError::EDatabaseError(const QString& message, const QString& nativeErrorCode)
-    : Exception(message), m_code(nativeErrorCode) {}
+namespace {
+
+QString TextOrKind(const QString& message, const QString& code, bool connectionLost) {
+    if (!message.trimmed().isEmpty())
+        return message;
+    if (connectionLost)
+        return QStringLiteral("The connection to the database server was lost");
+    if (!code.isEmpty())
+        return QStringLiteral("Database error (SQLSTATE %1)").arg(code);
+    return QStringLiteral("Database error without a message from the driver");
+}
+
+} // namespace
+
+EDatabaseError::EDatabaseError(const QString& message, const QString& nativeErrorCode, bool connectionLost)
+    : Exception(TextOrKind(message, nativeErrorCode, connectionLost)), m_code(nativeErrorCode),
+      m_connectionLost(connectionLost) {}
+
+bool EDatabaseError::IsConnectionLost() const {
+    return m_connectionLost || m_code.startsWith(QLatin1String("08")) || m_code == QLatin1String("57P01") ||
+           m_code == QLatin1String("57P02") || m_code == QLatin1String("57P03");
+}
+
+const QString EUpdateConflict::UserMessage = QStringLiteral(
+    "ATENÇÃO! Este registro foi alterado ou excluído por outro usuário. Atualize a tela e tente novamente.");
+
+EUpdateConflict::EUpdateConflict(int rowsWritten) : EDatabaseError(UserMessage), m_rows(rowsWritten) {}
 
 namespace {
 
@@ -37,12 +62,12 @@ QString PrimaryMessage(QString text, const QString& code) {
 
 } // namespace
 
-EDatabaseError EDatabaseError::FromSqlError(const QSqlError& error) {
+EDatabaseError EDatabaseError::FromSqlError(const QSqlError& error, bool connectionLost) {
     const QString code = error.nativeErrorCode();
     QString message = PrimaryMessage(error.databaseText(), code);
     if (message.isEmpty())
         message = error.driverText().isEmpty() ? error.text() : error.driverText();
-    return EDatabaseError(message, code);
+    return EDatabaseError(message, code, connectionLost || error.type() == QSqlError::ConnectionError);
 }
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}

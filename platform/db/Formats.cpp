@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -310,15 +311,10 @@ QString FloatToStr(double value) {
 }
 
 double StrToFloat(const QString& text) {
-    QString s = text.trimmed();
-    if (s.contains(DecimalSeparator)) {
-        s.remove(ThousandSeparator);
-        s.replace(DecimalSeparator, u'.');
-    } else if (s.count(u'.') > 1) {
-        s.remove(u'.');
-    }
+    // A dot only ever groups thousands ("1.500" is fifteen hundred, "1.5" no number at all).
+    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     bool ok = false;
-    const double v = s.toDouble(&ok);
+    const double v = brazil.toDouble(text.trimmed(), &ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return v;

@@ -21,7 +21,9 @@ QString FormatFloat(const QString& mask, double value);
 QString FormatDateTime(const QString& mask, const QDateTime& value);
 
 QString FloatToStr(double value);       // up to 15 significant digits, decimal comma
-double StrToFloat(const QString& text); // decimal comma (or point), thousands dots; EConvertError
+// Brazilian rules: decimal comma, thousands dots in their places ("1.500,25"); blanks around
+// are ignored. Anything else ("1.5", "1,2,3", "") raises EConvertError.
+double StrToFloat(const QString& text);
 QString DateToStr(const QDate& value);
 QString DateTimeToStr(const QDateTime& value); // time left out at midnight
 QDateTime StrToDateTime(const QString& text);  // "dd/mm/yyyy[ hh:mm[:ss]]"; EConvertError

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "TDataSource.h"
 #include "TDatabase.h"
+#include "TSqlStatement.h"
 #include "TUpdateSQL.h"
 #include "Variants.h"
 
@@ -13,48 +14,6 @@ namespace {
 quint64 NextGeneration() {
     static quint64 generation = 0;
     return ++generation;
-}
-
-bool IsNumber(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Equality of a stored value and a searched one: numbers by value, dates by date and time,
-// anything else by its text.
-bool SameValue(const QVariant& stored, const QVariant& wanted) {
-    const bool storedNull = VarIsNull(stored), wantedNull = VarIsNull(wanted);
-    if (storedNull || wantedNull)
-        return storedNull && wantedNull;
-    if (IsNumber(stored) && IsNumber(wanted))
-        return stored.toDouble() == wanted.toDouble();
-    if (IsNumber(stored) && wanted.metaType().id() == QMetaType::QString) {
-        try {
-            return stored.toDouble() == VarToFloat(wanted);
-        } catch (const EConvertError&) {
-            return false;
-        }
-    }
-    const int sid = stored.metaType().id();
-    if (sid == QMetaType::QDate || sid == QMetaType::QDateTime) {
-        try {
-            return VarToDateTime(stored) == VarToDateTime(wanted);
-        } catch (const EConvertError&) {
-            return false;
-        }
-    }
-    return VarToStr(stored) == VarToStr(wanted);
 }
 
 // A value written into a field, held in the field's own type; an empty text is null.
@@ -71,8 +30,7 @@ QVariant ToFieldType(TFieldType type, const QVariant& value) {
     case ftInteger:
         return VarToInt(value);
     case ftLargeint:
-        return IsNumber(value) ? QVariant(qlonglong(std::llround(value.toDouble())))
-                               : QVariant(qlonglong(std::llround(VarToFloat(value))));
+        return QVariant(qlonglong(std::llround(VarToFloat(value))));
     case ftFloat:
     case ftBCD:
     case ftCurrency:
@@ -102,13 +60,8 @@ TDataSet::TDataSet(QObject* owner, const QString& name) : QObject(owner) {
 TDataSet::~TDataSet() {
     if (m_database)
         m_database->UnregisterDataSet(this);
-    // Destroyed without running its close events: their handlers may belong to objects already gone.
-    const QList<TDataSource*> sources = m_dataSources;
-    for (TDataSource* source : sources) {
-        source->m_dataSet = nullptr;
-        emit source->ActiveChanged(false);
-        emit source->DataSetChanged();
-    }
+    // Destroyed without running its close events: their handlers may belong to objects already
+    // gone. The data sources let go of it on its destroyed signal.
 }
 
 QString TDataSet::Named(const QString& message) const {
@@ -267,7 +220,23 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
         throw EDatabaseError(Named(QStringLiteral("Field '%1' not found").arg(field->m_name)));
     if (field->ReadOnly)
         throw EDatabaseError(Named(QStringLiteral("Field '%1' cannot be modified").arg(field->m_name)));
-    m_buffer[field->m_index] = ToFieldType(field->m_type, value);
+    const bool text = value.typeId() == QMetaType::QString;
+    if (text && value.toString().contains(QChar(0)))
+        throw EDatabaseError(NulRefused(field->DisplayLabel()));
+    QVariant converted;
+    try {
+        converted = ToFieldType(field->m_type, value);
+    } catch (const EConvertError&) {
+        // What was typed is refused by name; the field keeps the value it had.
+        if (!text)
+            throw;
+        throw EConvertError(
+            QStringLiteral("\"%1\" não é %2 válido para o campo %3.")
+                .arg(value.toString(),
+                     IsNumericType(field->m_type) ? QStringLiteral("um número") : QStringLiteral("um valor"),
+                     field->DisplayLabel()));
+    }
+    m_buffer[field->m_index] = converted;
     m_modified = true;
     if (field->m_type == ftMemo || field->m_type == ftBlob)
         field->m_modified = true;
@@ -433,7 +402,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
                 const QString s = VarToStr(stored), w = VarToStr(wanted);
                 match = options & loPartialKey ? s.startsWith(w, cs) : s.compare(w, cs) == 0;
             } else {
-                match = SameValue(stored, wanted);
+                match = VarSameValue(stored, wanted, TNullRule::NullMatchesNull);
             }
         }
         if (match) {
@@ -488,7 +457,7 @@ int TDataSet::PositionOfKey(const QVariantList& key) const {
     for (int pos = 0; pos < int(m_rows.size()); ++pos) {
         bool match = true;
         for (int k = 0; k < columns.size() && match; ++k)
-            match = SameValue(Cell(m_rows[pos], columns[k]), key[k]);
+            match = VarSameValue(Cell(m_rows[pos], columns[k]), key[k], TNullRule::NullMatchesNull);
         if (match)
             return pos;
     }
@@ -540,7 +509,7 @@ void TDataSet::UpdateRecord() {
     CheckEditing();
     const QList<TDataSource*> sources = m_dataSources;
     for (TDataSource* source : sources)
-        if (source->m_enabled)
+        if (source->Enabled())
             source->UpdateData();
 }
 
@@ -577,13 +546,14 @@ void TDataSet::BeginInsert(bool append) {
     m_rank.push_back(-1);
     m_insertReturn = m_cursor;
     const int pos = append || m_rows.empty() ? int(m_rows.size()) : m_cursor;
+    DataEvent(deRowInserting, nullptr, pos);
     m_rows.insert(m_rows.begin() + pos, stored);
     m_cursor = pos;
     m_buffer = StoredRow(stored);
     ClearFieldMarks();
     m_bof = m_eof = false;
     m_state = dsInsert;
-    DataEvent(deDataSetChange);
+    DataEvent(deRowInserted, nullptr, pos);
     DataEvent(deStateChange);
     try {
         if (OnNewRecord)
@@ -652,7 +622,9 @@ void TDataSet::Cancel() {
 
 void TDataSet::Discard() {
     const bool inserting = m_state == dsInsert;
+    const int removed = m_cursor;
     if (inserting) {
+        DataEvent(deRowRemoving, nullptr, removed);
         const int stored = m_rows[m_cursor];
         m_rows.erase(m_rows.begin() + m_cursor);
         if (qsizetype(size_t(stored + 1) * m_columns) == m_cells.size()) {
@@ -667,7 +639,7 @@ void TDataSet::Discard() {
     ClearFieldMarks();
     m_state = dsBrowse;
     if (inserting)
-        DataEvent(deDataSetChange);
+        DataEvent(deRowRemoved, nullptr, removed);
     DataEvent(deStateChange);
     DataEvent(deRecordChange);
 }
@@ -691,6 +663,8 @@ void TDataSet::Delete() {
         RecordChange(ukDelete, stored, values);
     else
         ApplyStatement(ukDelete, values, &values);
+    const int removed = m_cursor;
+    DataEvent(deRowRemoving, nullptr, removed);
     m_rows.erase(m_rows.begin() + m_cursor);
     if (m_cursor >= int(m_rows.size()))
         m_cursor = qMax(0, int(m_rows.size()) - 1);
@@ -700,7 +674,7 @@ void TDataSet::Delete() {
     m_modified = false;
     ClearFieldMarks();
     m_state = dsBrowse;
-    DataEvent(deDataSetChange);
+    DataEvent(deRowRemoved, nullptr, removed);
     DataEvent(deStateChange);
     DataEvent(deRecordChange);
     if (AfterDelete)
@@ -766,12 +740,19 @@ void TDataSet::ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& new
                               const std::vector<QVariant>* oldValues) {
     if (!UpdateObject)
         throw EDatabaseError(Named(QStringLiteral("No update object")));
-    UpdateObject->Apply(kind, UpdateDatabase(), [&](const QString& name, bool old) -> QVariant {
+    TDatabase& database = UpdateDatabase();
+    const int rows = UpdateObject->Apply(kind, database, [&](const QString& name, bool old) -> QVariant {
         const TField* f = FieldByName(name);
         if (!old)
             return newValues[f->m_index];
         return oldValues ? (*oldValues)[f->m_index] : QVariant(MetaTypeOf(f->m_type));
     });
+    // Each change names one row as it was read: any other count means another user changed or
+    // deleted it meanwhile, and nothing of this apply may stay written.
+    if (rows >= 0 && rows != 1) {
+        database.StatementFailed();
+        throw EUpdateConflict(rows);
+    }
 }
 
 void TDataSet::ApplyUpdates() {
@@ -780,12 +761,32 @@ void TDataSet::ApplyUpdates() {
         Post();
     if (m_pendingCount == 0)
         return;
+    const bool writes = UpdateObject && std::any_of(m_cache.begin(), m_cache.end(), [this](const CachedChange& c) {
+                            return c.live && UpdateObject->Writes(c.kind);
+                        });
+    if (!writes) {
+        if (!UpdateObject)
+            throw EDatabaseError(Named(QStringLiteral("No update object")));
+        return;
+    }
     // The cache is left exactly as it is, whatever happens: CommitUpdates empties it once the
     // caller's transaction committed, and after a failure the caller rolls back and may retry.
-    for (const CachedChange& change : m_cache) {
-        if (!change.live)
-            continue;
-        ApplyStatement(change.kind, StoredRow(change.row), change.kind == ukInsert ? nullptr : &change.old);
+    // Without a transaction of the caller's, the apply is one of its own.
+    TDatabase& database = UpdateDatabase();
+    const bool own = !database.InTransaction();
+    if (own)
+        database.StartTransaction();
+    try {
+        for (const CachedChange& change : m_cache) {
+            if (!change.live)
+                continue;
+            ApplyStatement(change.kind, StoredRow(change.row), change.kind == ukInsert ? nullptr : &change.old);
+        }
+        if (own)
+            database.Commit();
+    } catch (...) {
+        database.Rollback();
+        throw;
     }
 }
 
@@ -844,32 +845,39 @@ void TDataSet::EnableControls() {
     }
 }
 
-void TDataSet::DataEvent(TDataEvent event, TField* field) {
+void TDataSet::DataEvent(TDataEvent event, TField* field, int row) {
     if (m_disableCount > 0) {
         m_pendingDataSetChange = true;
         return;
     }
-    const QList<TDataSource*> sources = m_dataSources;
-    for (TDataSource* source : sources) {
-        if (!source->m_enabled)
-            continue;
-        switch (event) {
-        case deActiveChange:
-            emit source->ActiveChanged(Active());
-            break;
-        case deStateChange:
-            emit source->StateChanged(m_state);
-            break;
-        case deRecordChange:
-            emit source->RecordChanged();
-            break;
-        case deFieldChange:
-            emit source->FieldChanged(field);
-            break;
-        case deDataSetChange:
-            emit source->DataSetChanged();
-            break;
-        }
+    switch (event) {
+    case deActiveChange:
+        emit ActiveChanged(Active());
+        break;
+    case deStateChange:
+        emit StateChanged(m_state);
+        break;
+    case deRecordChange:
+        emit RecordChanged();
+        break;
+    case deFieldChange:
+        emit FieldChanged(field);
+        break;
+    case deDataSetChange:
+        emit DataSetChanged();
+        break;
+    case deRowInserting:
+        emit RowAboutToBeInserted(row);
+        break;
+    case deRowInserted:
+        emit RowInserted(row);
+        break;
+    case deRowRemoving:
+        emit RowAboutToBeRemoved(row);
+        break;
+    case deRowRemoved:
+        emit RowRemoved(row);
+        break;
     }
 }
 

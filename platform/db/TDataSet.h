@@ -118,6 +118,9 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
     const QList<TDataSource*>& DataSources() const { return m_dataSources; }
+    // The data sources bound to the dataset; UpdateRecord asks each for its controls' text.
+    void AddDataSource(TDataSource* source);
+    void RemoveDataSource(TDataSource* source);
 
     // --- rows for a table model (0-based row numbers, in cursor order)
     int RowCount() const { return int(m_rows.size()); } // a record being inserted included
@@ -125,6 +128,21 @@ public:
     QVariant ValueAt(int row, int column) const; // without moving the cursor
     void MoveToRow(int row);                     // scrolls as the navigation does
 
+signals:
+    // What bound controls and grids follow; TDataSource relays them. None is emitted while the
+    // controls are disabled: enabling them again tells a whole change.
+    void ActiveChanged(bool active);        // opened or closed
+    void StateChanged(TDataSetState state); // browse, edit, insert...
+    void RecordChanged();                   // the cursor moved, or the current record was posted or cancelled
+    void FieldChanged(TField* field);       // a field of the current record was written
+    void DataSetChanged();                  // rows read again or restored as a whole
+    // One row (0-based, cursor order) comes in or goes, announced before and told after.
+    void RowAboutToBeInserted(int row);
+    void RowInserted(int row);
+    void RowAboutToBeRemoved(int row);
+    void RowRemoved(int row);
+
+public:
     // --- events; an exception in a Before handler stops the operation with the state unchanged
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord;
@@ -149,8 +167,17 @@ protected:
 
 private:
     friend class TField;
-    friend class TDataSource;
-    enum TDataEvent { deActiveChange, deStateChange, deRecordChange, deFieldChange, deDataSetChange };
+    enum TDataEvent {
+        deActiveChange,
+        deStateChange,
+        deRecordChange,
+        deFieldChange,
+        deDataSetChange,
+        deRowInserting,
+        deRowInserted,
+        deRowRemoving,
+        deRowRemoved
+    };
     struct CachedChange {
         int row;
         TUpdateKind kind;
@@ -184,9 +211,7 @@ private:
     QVariantList KeyOf(int storedRow) const;
     int PositionOfStoredRow(int storedRow) const;
     int PositionOfKey(const QVariantList& key) const;
-    void DataEvent(TDataEvent event, TField* field = nullptr);
-    void AddDataSource(TDataSource* source);
-    void RemoveDataSource(TDataSource* source);
+    void DataEvent(TDataEvent event, TField* field = nullptr, int row = -1);
     void BindFields(const TResult& result);
     void ResetRows();
     void ClearFieldMarks();

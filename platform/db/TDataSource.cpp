@@ -12,11 +12,16 @@ TDataSource::~TDataSource() {
 void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (dataSet == m_dataSet)
         return;
+    for (const QMetaObject::Connection& c : std::as_const(m_relays))
+        disconnect(c);
+    m_relays.clear();
     if (m_dataSet)
         m_dataSet->RemoveDataSource(this);
     m_dataSet = dataSet;
-    if (m_dataSet)
+    if (m_dataSet) {
         m_dataSet->AddDataSource(this);
+        Relay(m_dataSet);
+    }
     emit ActiveChanged(State() != dsInactive);
     emit DataSetChanged();
     emit StateChanged(State());
@@ -29,6 +34,33 @@ void TDataSource::SetEnabled(bool enabled) {
     emit ActiveChanged(State() != dsInactive);
     emit DataSetChanged();
     emit StateChanged(State());
+}
+
+void TDataSource::Relay(TDataSet* dataSet) {
+    // Each signal passes on only while enabled; a disabled source shows its controls nothing.
+    const auto relay = [&](auto signal, auto own) {
+        m_relays << connect(dataSet, signal, this, [this, own](auto... args) {
+            if (m_enabled)
+                emit(this->*own)(args...);
+        });
+    };
+    relay(&TDataSet::ActiveChanged, &TDataSource::ActiveChanged);
+    relay(&TDataSet::StateChanged, &TDataSource::StateChanged);
+    relay(&TDataSet::RecordChanged, &TDataSource::RecordChanged);
+    relay(&TDataSet::FieldChanged, &TDataSource::FieldChanged);
+    relay(&TDataSet::DataSetChanged, &TDataSource::DataSetChanged);
+    relay(&TDataSet::RowAboutToBeInserted, &TDataSource::RowAboutToBeInserted);
+    relay(&TDataSet::RowInserted, &TDataSource::RowInserted);
+    relay(&TDataSet::RowAboutToBeRemoved, &TDataSource::RowAboutToBeRemoved);
+    relay(&TDataSet::RowRemoved, &TDataSource::RowRemoved);
+    m_relays << connect(dataSet, &QObject::destroyed, this, &TDataSource::DataSetDestroyed);
+}
+
+void TDataSource::DataSetDestroyed() {
+    m_relays.clear();
+    m_dataSet = nullptr;
+    emit ActiveChanged(false);
+    emit DataSetChanged();
 }
 
 TDataSetState TDataSource::State() const {

@@ -30,19 +30,26 @@ public:
     void UpdateData();
 
 signals:
-    void ActiveChanged(bool active);        // the dataset opened or closed
-    void StateChanged(TDataSetState state); // browse, edit, insert...
-    void RecordChanged();                   // the cursor moved to another record
-    void FieldChanged(TField* field);       // a field of the current record was written
-    void DataSetChanged();                  // rows inserted, deleted, restored or read again
+    // The dataset's own signals, relayed while the data source is enabled (see TDataSet).
+    void ActiveChanged(bool active);
+    void StateChanged(TDataSetState state);
+    void RecordChanged();
+    void FieldChanged(TField* field);
+    void DataSetChanged();
+    void RowAboutToBeInserted(int row);
+    void RowInserted(int row);
+    void RowAboutToBeRemoved(int row);
+    void RowRemoved(int row);
 
 private:
-    friend class TDataSet;
+    void Relay(TDataSet* dataSet);
+    void DataSetDestroyed();
     struct Handler {
         QPointer<QObject> receiver;
         std::function<void()> run;
     };
     TDataSet* m_dataSet = nullptr;
+    QList<QMetaObject::Connection> m_relays;
     bool m_enabled = true;
     std::vector<Handler> m_handlers;
 };

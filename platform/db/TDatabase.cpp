@@ -39,6 +39,17 @@ void SetSessionValue(QSqlDatabase& db, const QString& name, const QString& value
         throw EDatabaseError::FromSqlError(q.lastError());
 }
 
+QString SessionValue(QSqlDatabase& db, const QString& name) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT current_setting(?)"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        throw EDatabaseError::FromSqlError(q.lastError());
+    return q.value(0).toString();
+}
+
+const QString PlanCacheMode = QStringLiteral("plan_cache_mode");
+
 } // namespace
 
 TDatabase::TDatabase(QObject* owner, const QString& name) : QObject(owner), m_dialect(DialectFor({})) {
@@ -124,9 +135,12 @@ void TDatabase::AttachHandle(const TDBHandle* handle) {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     m_dialect = DialectFor(db.driverName());
     // Statements stay prepared while the text does not change; plan each execution for its values
-    // so that filters left inactive by their parameters cost nothing.
-    if (db.driverName() == QLatin1String("QPSQL"))
-        QSqlQuery(db).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    // so that filters left inactive by their parameters cost nothing. The host's own setting comes
+    // back at the detach.
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        m_hostPlanCacheMode = SessionValue(db, PlanCacheMode);
+        SetSessionValue(db, PlanCacheMode, QStringLiteral("force_custom_plan"));
+    }
 }
 
 void TDatabase::Detach() {
@@ -134,6 +148,16 @@ void TDatabase::Detach() {
         return;
     Rollback();
     ReleaseStatements();
+    if (!m_hostPlanCacheMode.isEmpty()) {
+        QSqlDatabase db = CurrentConnection();
+        try {
+            if (db.isOpen())
+                SetSessionValue(db, PlanCacheMode, m_hostPlanCacheMode);
+        } catch (const EDatabaseError&) {
+            // A host connection that no longer answers keeps nothing of ours.
+        }
+        m_hostPlanCacheMode.clear();
+    }
     m_attached = false;
     m_hostConnection.clear();
     m_serial = NextSerial();
@@ -224,6 +248,11 @@ void TDatabase::ReleaseStatements() {
     m_statements.clear();
 }
 
+QSqlDatabase TDatabase::CurrentConnection() const {
+    const QString name = m_attached ? m_hostConnection : m_ownConnection;
+    return name.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name, false);
+}
+
 QSqlDatabase TDatabase::Connection() {
     if (m_attached)
         return QSqlDatabase::database(m_hostConnection, false);
@@ -237,8 +266,18 @@ void TDatabase::StartTransaction() {
             QStringLiteral("A transaction is already in progress on database '%1'").arg(m_alias));
     QSqlDatabase db = Connection();
     if (!db.transaction())
-        throw EDatabaseError::FromSqlError(db.lastError());
+        throw ErrorOf(db.lastError());
     m_inTransaction = true;
+    if (LockTimeout > 0 && db.driverName() == QLatin1String("QPSQL")) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
+        q.addBindValue(QStringLiteral("%1ms").arg(LockTimeout));
+        if (!q.exec()) {
+            const EDatabaseError error = ErrorOf(q.lastError());
+            Rollback();
+            throw error;
+        }
+    }
 }
 
 void TDatabase::Commit() {
@@ -248,7 +287,7 @@ void TDatabase::Commit() {
     m_inTransaction = false;
     QSqlDatabase db = Connection();
     if (!db.commit())
-        throw EDatabaseError::FromSqlError(db.lastError());
+        throw ErrorOf(db.lastError());
 }
 
 void TDatabase::Rollback() {
@@ -263,6 +302,19 @@ void TDatabase::Rollback() {
 
 void TDatabase::StatementFailed() {
     Rollback();
+}
+
+EDatabaseError TDatabase::ErrorOf(const QSqlError& error) {
+    return EDatabaseError::FromSqlError(error, error.nativeErrorCode().isEmpty() && !ConnectionAnswers());
+}
+
+bool TDatabase::ConnectionAnswers() {
+    QSqlDatabase db = CurrentConnection();
+    if (!db.isOpen())
+        return false;
+    // A statement the server refuses (an aborted transaction) still proves the session is there.
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT 1")) || !probe.lastError().nativeErrorCode().isEmpty();
 }
 
 const TSqlDialect& TDatabase::Dialect() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TSqlDialect.h"
+#include "Exceptions.h"
 #include "TStrings.h"
 
 #include <QList>
@@ -15,6 +16,7 @@
 struct TDBHandle;
 class TDataSet;
 class TSqlStatement;
+class QSqlError;
 
 class TDatabase : public QObject {
     Q_OBJECT
@@ -51,7 +53,10 @@ public:
     bool Attached() const { return m_attached; }
 
     bool InTransaction() const { return m_inTransaction; }
+    // Starts the module's write transaction. Inside it a statement waits at most LockTimeout
+    // milliseconds for a row another session holds, then fails with SQLSTATE 55P03 (0: no limit).
     void StartTransaction();
+    int LockTimeout = 5000;
     void Commit();
     void Rollback();
 
@@ -68,6 +73,9 @@ public:
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
     // refuses every further statement until then).
     void StatementFailed();
+    // The driver's error as an EDatabaseError; an error without SQLSTATE is checked against the
+    // connection, so that a connection the driver lost is told as lost.
+    EDatabaseError ErrorOf(const QSqlError& error);
     // Changes whenever the database connects, attaches or detaches: prepared statements of an
     // earlier connection are not reused.
     quint64 ConnectionSerial() const { return m_serial; }
@@ -84,6 +92,8 @@ private:
     void ConnectBySelf();
     void PrepareSession(QSqlDatabase& db);
     void CloseOwnConnection();
+    bool ConnectionAnswers();
+    QSqlDatabase CurrentConnection() const;
 
     QString m_alias;
     QString m_session = QStringLiteral("Default");
@@ -91,6 +101,7 @@ private:
     bool m_attached = false;
     bool m_inTransaction = false;
     QString m_hostConnection;
+    QString m_hostPlanCacheMode; // the host session's setting as found at the attach
     QString m_ownConnection;
     QList<TDataSet*> m_dataSets;
     QList<TSqlStatement*> m_statements; // prepared on the current connection

@@ -77,7 +77,10 @@ void TField::SetAsBytes(const QByteArray& value) {
 }
 
 QString TField::DisplayText() const {
-    const QVariant v = Value();
+    return DisplayTextOf(Value());
+}
+
+QString TField::DisplayTextOf(const QVariant& v) const {
     if (VarIsNull(v))
         return {};
     if (IsNumericType(m_type) && !DisplayFormat.isEmpty())

@@ -46,6 +46,8 @@ public:
     // Texts for the user: DisplayText applies DisplayFormat to numbers and shows dates as
     // "dd/mm/yyyy" and date-times as "dd/mm/yyyy hh:mm:ss"; Text is what an edit shows.
     QString DisplayText() const;
+    // The display text this field gives any value of its type (another row's, say).
+    QString DisplayTextOf(const QVariant& value) const;
     QString Text() const;
 
     QString DisplayFormat; // float mask such as "###,###,##0.000"

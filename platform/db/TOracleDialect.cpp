@@ -19,6 +19,13 @@ QString TOracleDialect::ServerClockSelect(const QString& alias) const {
     return QStringLiteral("SELECT SYSDATE \"%1\" FROM DUAL").arg(alias);
 }
 
+QString TOracleDialect::ServerInstantSelect(const QString& alias) const {
+    CheckQualifiedName(alias);
+    return QStringLiteral("SELECT ROUND((CAST(SYS_EXTRACT_UTC(SYSTIMESTAMP) AS DATE) - DATE '1970-01-01') * 86400000)"
+                          " \"%1\" FROM DUAL")
+        .arg(alias);
+}
+
 QString TOracleDialect::NextValueSelect(const QString& sequence, const QString& alias) const {
     CheckQualifiedName(sequence);
     CheckQualifiedName(alias);
@@ -48,4 +55,10 @@ QString TOracleDialect::EnableRoleStatement(const QString& role, const QString& 
     if (!word.match(password).hasMatch())
         throw EDatabaseError(QStringLiteral("Invalid role password setting"));
     return QStringLiteral("SET ROLE %1 IDENTIFIED BY %2").arg(role, password);
+}
+
+bool TOracleDialect::IsOneStatement(const QString& sql) const {
+    static const QRegularExpression block(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return block.match(sql).hasMatch() || TSqlDialect::IsOneStatement(sql);
 }

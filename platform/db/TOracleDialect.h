@@ -7,6 +7,7 @@ class TOracleDialect : public TSqlDialect {
 public:
     QString Name() const override { return QStringLiteral("Oracle"); }
     QString ServerClockSelect(const QString& alias) const override;
+    QString ServerInstantSelect(const QString& alias) const override;
     QString NextValueSelect(const QString& sequence, const QString& alias) const override;
     QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;
     QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const override;
@@ -15,4 +16,6 @@ public:
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override { return reported; }
     QString EngineColumnName(const QString& moduleName) const override { return moduleName; }
+    // An anonymous block (BEGIN ... END;) is one statement whatever it holds.
+    bool IsOneStatement(const QString& sql) const override;
 };

@@ -262,6 +262,30 @@ bool IsCommentOnlySql(const QString& text) {
     return true;
 }
 
+bool HoldsSeveralStatements(const QString& text) {
+    SqlScanner scanner(text);
+    SqlScanner::Kind kind;
+    qsizetype start, end;
+    bool ended = false;
+    while (scanner.Next(kind, start, end)) {
+        if (kind == SqlScanner::Comment)
+            continue;
+        const QStringView piece = QStringView(text).sliced(start, end - start);
+        if (kind == SqlScanner::Literal) {
+            if (ended)
+                return true;
+            continue;
+        }
+        for (const QChar c : piece) {
+            if (c == u';')
+                ended = true;
+            else if (ended && !c.isSpace())
+                return true;
+        }
+    }
+    return false;
+}
+
 TParam* TParams::FindParam(const QString& name) {
     for (auto& p : m_items)
         if (p->Name().compare(name, Qt::CaseInsensitive) == 0)

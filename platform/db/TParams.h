@@ -61,6 +61,9 @@ TParsedSql ParseSqlParams(const QString& text);
 
 // True when the text holds nothing but blanks and comments.
 bool IsCommentOnlySql(const QString& text);
+// True when code follows a ';' outside literals, quoted names and comments: the text holds a
+// second statement.
+bool HoldsSeveralStatements(const QString& text);
 
 class TParams {
 public:

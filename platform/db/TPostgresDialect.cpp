@@ -25,6 +25,11 @@ QString TPostgresDialect::ServerClockSelect(const QString& alias) const {
     return QStringLiteral("SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"%1\"").arg(alias);
 }
 
+QString TPostgresDialect::ServerInstantSelect(const QString& alias) const {
+    CheckQualifiedName(alias);
+    return QStringLiteral("SELECT floor(extract(epoch FROM clock_timestamp()) * 1000) AS \"%1\"").arg(alias);
+}
+
 QString TPostgresDialect::NextValueSelect(const QString& sequence, const QString& alias) const {
     CheckQualifiedName(sequence);
     CheckQualifiedName(alias);

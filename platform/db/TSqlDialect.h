@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDriver;
+
+// The direction of an ORDER BY: none written, ascending or descending, and nothing else.
+enum class TOrderDirection { Default, Ascending, Descending };
+
 class TSqlDialect {
 public:
     virtual ~TSqlDialect() = default;
@@ -14,6 +19,10 @@ public:
     virtual QString Name() const = 0;
     // SELECT of the server's current date and time as one column with the given alias.
     virtual QString ServerClockSelect(const QString& alias) const = 0;
+    // SELECT of the server's current instant as one column with the given alias: whole
+    // milliseconds since 1970-01-01 00:00 UTC (as finely as the engine tells it), whatever the
+    // session's time zone and date style.
+    virtual QString ServerInstantSelect(const QString& alias) const = 0;
     // SELECT of the next value of a sequence as one column with the given alias.
     virtual QString NextValueSelect(const QString& sequence, const QString& alias) const = 0;
     // A routine called inside an expression of a select.
@@ -31,6 +40,17 @@ public:
     virtual QString ColumnName(const QString& reported) const = 0;
     // The reverse: the name to quote in a statement for a column the module knows by that name.
     virtual QString EngineColumnName(const QString& moduleName) const = 0;
+
+    // A column the module knows by that name, as the engine's quoted identifier: its engine name
+    // escaped by the connection's driver. A name holding a double quote or a NUL is refused.
+    QString QuotedColumnName(const QSqlDriver& driver, const QString& moduleName) const;
+    // "ORDER BY" with that quoted column and the direction ("ASC", "DESC" or none).
+    QString OrderByClause(const QSqlDriver& driver, const QString& moduleName, TOrderDirection direction) const;
+    // "ASC" or "DESC" in any case, or an empty text; any other text throws EDatabaseError.
+    static TOrderDirection OrderDirectionOf(const QString& text);
+
+    // Whether the text is one statement of the engine (a second one after a ';' is refused).
+    virtual bool IsOneStatement(const QString& sql) const;
 
     // Throws EDatabaseError when the text is not a dotted list of plain identifiers, so that a
     // name can never change a statement.

@@ -27,6 +27,7 @@ QSqlQuery& TSqlStatement::Execute(TDatabase& database, const ValueOf& valueOf) {
     if (m_query && (m_database != &database || m_serial != database.ConnectionSerial()))
         Release();
     if (!m_query) {
+        CheckText(database);
         m_query = std::make_unique<QSqlQuery>(connection);
         m_query->setForwardOnly(true);
         m_query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -46,17 +47,34 @@ QSqlQuery& TSqlStatement::Execute(TDatabase& database, const ValueOf& valueOf) {
             Fail(database, m_query->lastError());
         m_prepared = true;
     }
-    for (int i = 0; i < m_parsed.occurrences.size(); ++i)
-        m_query->bindValue(i, valueOf(m_parsed.occurrences[i]));
+    for (int i = 0; i < m_parsed.occurrences.size(); ++i) {
+        const QVariant value = valueOf(m_parsed.occurrences[i]);
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            throw EDatabaseError(NulRefused(m_parsed.occurrences[i]));
+        m_query->bindValue(i, value);
+    }
     if (!m_query->exec())
         Fail(database, m_query->lastError());
     return *m_query;
 }
 
+void TSqlStatement::CheckText(TDatabase& database) const {
+    // The driver sends a text without parameters as it is, and the engine runs every statement
+    // it holds; a NUL would cut the text short.
+    if (m_parsed.sql.contains(QChar(0)))
+        throw EDatabaseError(QStringLiteral("The statement text holds a NUL character"));
+    if (!database.Dialect().IsOneStatement(m_parsed.sql))
+        throw EDatabaseError(QStringLiteral("The statement text holds more than one statement"));
+}
+
+QString NulRefused(const QString& field) {
+    return QStringLiteral("O campo %1 contém um caractere nulo, que não pode ser gravado.").arg(field);
+}
+
 void TSqlStatement::Fail(TDatabase& database, const QSqlError& error) {
-    const EDatabaseError e = EDatabaseError::FromSqlError(error);
     // Roll back first: until then the engine refuses even the release of a prepared statement.
     database.StatementFailed();
+    const EDatabaseError e = database.ErrorOf(error);
     Release();
     throw e;
 }

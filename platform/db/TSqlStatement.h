@@ -12,6 +12,9 @@
 
 class TDatabase;
 
+// The refusal of a text value holding a NUL character, naming its field or parameter.
+QString NulRefused(const QString& field);
+
 class TSqlStatement {
 public:
     TSqlStatement() = default;
@@ -31,6 +34,7 @@ public:
     void Release();
 
 private:
+    void CheckText(TDatabase& database) const;
     [[noreturn]] void Fail(TDatabase& database, const QSqlError& error);
     TParsedSql m_parsed;
     std::unique_ptr<QSqlQuery> m_query;

@@ -1,6 +1,5 @@
 #include "TUpdateSQL.h"
 
-#include "TParams.h"
 
 TUpdateSQL::TUpdateSQL(QObject* owner, const QString& name) : QObject(owner) {
     setObjectName(name);
@@ -18,16 +17,15 @@ QStringList TUpdateSQL::OldValueFields() const {
     return fields;
 }
 
-void TUpdateSQL::Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf) {
-    TSqlStatement& statement = m_statement[kind];
-    if (IsCommentOnlySql(m_sql[kind].Text()))
-        return;
-    statement
-        .Execute(database,
-                 [&](const QString& name) {
-                     if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
-                         return valueOf(name.mid(4), true);
-                     return valueOf(name, false);
-                 })
-        .finish();
+int TUpdateSQL::Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf) {
+    if (!Writes(kind))
+        return -1;
+    QSqlQuery& q = m_statement[kind].Execute(database, [&](const QString& name) {
+        if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
+            return valueOf(name.mid(4), true);
+        return valueOf(name, false);
+    });
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
 }

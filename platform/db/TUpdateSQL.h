@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TDataSet.h"
+#include "TParams.h"
 #include "TSqlStatement.h"
 #include "TStrings.h"
 
@@ -26,9 +27,13 @@ public:
     // Field names the statements read as old values (the :OLD_X parameters), in order.
     QStringList OldValueFields() const;
 
-    // Runs the statement of one kind. valueOf(field, old) gives a field's new or old value.
+    // Whether the statement of that kind writes anything (is more than a comment).
+    bool Writes(TUpdateKind kind) const { return !IsCommentOnlySql(m_sql[kind].Text()); }
+
+    // Runs the statement of one kind and returns the rows it wrote (-1 for a statement that
+    // writes nothing). valueOf(field, old) gives a field's new or old value.
     using ValueOf = std::function<QVariant(const QString& field, bool old)>;
-    void Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf);
+    int Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf);
 
 private:
     TStrings m_sql[3];

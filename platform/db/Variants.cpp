@@ -130,3 +130,22 @@ QDateTime SerialToDateTime(double serial) {
     const qint64 msecs = qint64(std::llround(std::fabs(serial - whole) * 86400000.0));
     return QDateTime(SerialEpoch.addDays(qint64(whole)), QTime(0, 0).addMSecs(int(msecs)));
 }
+
+bool VarSameValue(const QVariant& a, const QVariant& b, TNullRule nulls) {
+    const bool aNull = VarIsNull(a), bNull = VarIsNull(b);
+    if (aNull || bNull)
+        return nulls == TNullRule::NullMatchesNull && aNull && bNull;
+    const int aid = a.metaType().id(), bid = b.metaType().id();
+    const bool aNumber = IsFloating(aid) || IsIntegral(aid), bNumber = IsFloating(bid) || IsIntegral(bid);
+    if (aNumber && bNumber)
+        return a.toDouble() == b.toDouble();
+    try {
+        if (aNumber && bid == QMetaType::QString)
+            return a.toDouble() == VarToFloat(b);
+        if (aid == QMetaType::QDate || aid == QMetaType::QDateTime)
+            return VarToDateTime(a) == VarToDateTime(b);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return VarToStr(a) == VarToStr(b);
+}

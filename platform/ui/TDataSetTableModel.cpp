@@ -1,30 +1,11 @@
 #include "TDataSetTableModel.h"
 
-#include "platform/db/Formats.h"
 #include "platform/db/Variants.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace {
-
-// The text a field shows for a value of another row, as TField::DisplayText shows the current one.
-QString displayTextOf(const TField* field, const QVariant& value) {
-    if (VarIsNull(value))
-        return {};
-    const TFieldType type = field->DataType();
-    if (IsNumericType(type) && !field->DisplayFormat.isEmpty())
-        return FormatFloat(field->DisplayFormat, VarToFloat(value));
-    if (type == ftDate || type == ftDateTime) {
-        const QDateTime dt = VarToDateTime(value);
-        if (!field->DisplayFormat.isEmpty())
-            return FormatDateTime(field->DisplayFormat, dt);
-        return type == ftDate ? DateToStr(dt.date()) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    if (type == ftBlob)
-        return QStringLiteral("(BLOB)");
-    return VarToStr(value);
-}
 
 // Grid order of two values: nulls first, numbers and dates by value, texts by the locale.
 int compareValues(const QVariant& a, const QVariant& b) {
@@ -62,6 +43,10 @@ void TDataSetTableModel::SetDataSource(TDataSource* source) {
         connect(source, &TDataSource::RecordChanged, this, &TDataSetTableModel::recordChanged);
         connect(source, &TDataSource::FieldChanged, this, &TDataSetTableModel::fieldChanged);
         connect(source, &TDataSource::StateChanged, this, &TDataSetTableModel::stateChanged);
+        connect(source, &TDataSource::RowAboutToBeInserted, this, &TDataSetTableModel::rowAboutToBeInserted);
+        connect(source, &TDataSource::RowInserted, this, &TDataSetTableModel::rowInserted);
+        connect(source, &TDataSource::RowAboutToBeRemoved, this, &TDataSetTableModel::rowAboutToBeRemoved);
+        connect(source, &TDataSource::RowRemoved, this, &TDataSetTableModel::rowRemoved);
         connect(source, &QObject::destroyed, this, &TDataSetTableModel::reset);
     }
     reset();
@@ -136,7 +121,7 @@ QVariant TDataSetTableModel::Value(int row, const QString& fieldName) const {
 
 QString TDataSetTableModel::DisplayText(int row, int column) const {
     const TField* f = FieldOfColumn(column);
-    return f ? displayTextOf(f, Value(row, column)) : QString();
+    return f ? f->DisplayTextOf(Value(row, column)) : QString();
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
@@ -223,6 +208,49 @@ void TDataSetTableModel::SetCurrentRow(int row) {
     }
     if (record < ds->RowCount())
         ds->MoveToRow(record);
+}
+
+// One row in or out: the views keep their place and selection. While the grid sorts, where a
+// row belongs is decided by sorting again, so the whole model is read again instead.
+void TDataSetTableModel::rowAboutToBeInserted(int record) {
+    m_rowChange = m_order.empty() && record >= 0 && record <= m_rows;
+    if (m_rowChange)
+        beginInsertRows({}, record, record);
+}
+
+void TDataSetTableModel::rowInserted(int record) {
+    if (!m_rowChange) {
+        reset();
+        return;
+    }
+    m_rowChange = false;
+    ++m_rows;
+    endInsertRows();
+    if (m_lastRow >= record)
+        ++m_lastRow;
+    emit ValuesChanged();
+}
+
+void TDataSetTableModel::rowAboutToBeRemoved(int record) {
+    m_rowChange = m_order.empty() && record >= 0 && record < m_rows;
+    if (m_rowChange)
+        beginRemoveRows({}, record, record);
+}
+
+void TDataSetTableModel::rowRemoved(int record) {
+    if (!m_rowChange) {
+        reset();
+        return;
+    }
+    m_rowChange = false;
+    --m_rows;
+    endRemoveRows();
+    // The row shown as current went: the next recordChanged tells the current row anew.
+    if (m_lastRow == record)
+        m_lastRow = -1;
+    else if (m_lastRow > record)
+        --m_lastRow;
+    emit ValuesChanged();
 }
 
 void TDataSetTableModel::recordChanged() {

@@ -67,6 +67,10 @@ private:
     void recordChanged();
     void fieldChanged(TField* field);
     void stateChanged();
+    void rowAboutToBeInserted(int record);
+    void rowInserted(int record);
+    void rowAboutToBeRemoved(int record);
+    void rowRemoved(int record);
     void bindFields();
     void applySort();
 
@@ -79,4 +83,5 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_rows = 0;
     int m_lastRow = -1;
+    bool m_rowChange = false; // a row insertion or removal announced to the views
 };

@@ -11,28 +11,10 @@ namespace {
 
 const char* const AutoEditProperty = "AutoEdit";
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool SameValue(const QVariant& a, const QVariant& b) {
-    if (VarIsNull(a) || VarIsNull(b))
-        return false;
-    if (isNumber(a) && isNumber(b))
-        return a.toDouble() == b.toDouble();
-    return VarToStr(a) == VarToStr(b);
+    return VarSameValue(a, b, TNullRule::NullMatchesNothing);
 }
 
 bool AutoEdit(const TDataSource* source) {

@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QtTest>
 #include <memory>
@@ -71,6 +72,34 @@ private slots:
         QCOMPARE(BuscaCampo("public.repetida", "v", "k", "", "a").toString(), QString("primeira"));
     }
 
+    // Names pasted into the statement must be plain names: anything that could change the
+    // statement is refused before it reaches the server.
+    void nomesQueMudariamAConsultaSaoRecusados_data() {
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("chave");
+        QTest::newRow("tabela com comando") << "MORVA_FIS.EMPRESA; DELETE FROM MORVA_FIS.EMPRESA --" << "CGC"
+                                            << "CODIGO_EMPRESA";
+        QTest::newRow("campo com subconsulta") << "MORVA_FIS.EMPRESA" << "(SELECT 1)" << "CODIGO_EMPRESA";
+        QTest::newRow("chave com condição") << "MORVA_FIS.EMPRESA" << "CGC" << "1=1 OR CODIGO_EMPRESA";
+        QTest::newRow("nome vazio") << "MORVA_FIS.EMPRESA" << "" << "CODIGO_EMPRESA";
+    }
+    void nomesQueMudariamAConsultaSaoRecusados() {
+        QFETCH(QString, tabela);
+        QFETCH(QString, campo);
+        QFETCH(QString, chave);
+        const int empresas = f->db.scalar("SELECT count(*) FROM morva_fis.empresa").toInt();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, BuscaCampo(tabela, campo, chave, "", 1));
+        QCOMPARE(f->db.scalar("SELECT count(*) FROM morva_fis.empresa").toInt(), empresas);
+    }
+    void leConfiguracaoRecusaOQueNaoEhNome() {
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError,
+            LeConfiguracao("CALCULO_FATURAMENTO FROM MORVA.CONFIG_MORVA; DELETE FROM MORVA.CONFIG_MORVA --"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, LeConfiguracao("(SELECT 1)"));
+        QCOMPARE(f->db.scalar("SELECT count(*) FROM morva.config_morva").toInt(), 1);
+    }
+
     void leConfiguracao() {
         f->db.exec("UPDATE morva.config_morva SET calculo_faturamento = 'PESO'");
         QCOMPARE(LeConfiguracao("CALCULO_FATURAMENTO").toString(), QString("PESO"));
@@ -99,6 +128,23 @@ private slots:
         const QDateTime servidor = DataHoraServidor();
         QVERIFY(servidor.isValid());
         QVERIFY(qAbs(servidor.secsTo(QDateTime::currentDateTime())) < 60);
+    }
+
+    // The server's instant does not depend on the session's time zone.
+    void instanteServidor_data() {
+        QTest::addColumn<QString>("zona");
+        QTest::newRow("UTC") << "UTC";
+        QTest::newRow("São Paulo") << "America/Sao_Paulo";
+        QTest::newRow("Catmandu") << "Asia/Kathmandu";
+    }
+    void instanteServidor() {
+        QFETCH(QString, zona);
+        QSqlQuery(f->db.app()).exec("SET TimeZone = '" + zona + "'");
+        const qint64 antes = QDateTime::currentMSecsSinceEpoch();
+        const QDateTime instante = InstanteServidor();
+        const qint64 depois = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(instante.timeSpec(), Qt::UTC);
+        QVERIFY(antes <= instante.toMSecsSinceEpoch() && instante.toMSecsSinceEpoch() <= depois);
     }
 
     void registroModificado() {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -190,8 +191,52 @@ private slots:
     void relogios() {
         QFETCH(qint64, segundos);
         QFETCH(bool, divergem);
-        const QDateTime servidor(QDate(2026, 12, 15), QTime(10, 0));
+        const QDateTime servidor(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::UTC);
         QCOMPARE(Modulo::RelogiosDivergem(servidor, servidor.addSecs(segundos)), divergem);
+        // The same instants written in another zone compare the same.
+        const QDateTime local = servidor.addSecs(segundos).toTimeZone(QTimeZone("America/Sao_Paulo"));
+        QCOMPARE(Modulo::RelogiosDivergem(servidor, local), divergem);
+        // The server read while the local clock moved on by a second: only what no moment of
+        // that wait explains counts.
+        QCOMPARE(Modulo::RelogiosDivergem(servidor, servidor.addSecs(segundos - 1), servidor.addSecs(segundos + 1)),
+                 false);
+    }
+
+    // The modal check at the edge, on the real server clock: exactly three hours either way opens
+    // the list every time, one second more never does, whatever zone the host's session is in.
+    void relogioNoLimite_data() {
+        QTest::addColumn<QString>("zona");
+        QTest::addColumn<qint64>("segundos"); // local minus server
+        QTest::addColumn<bool>("divergem");
+        for (const char* zona : {"UTC", "America/Sao_Paulo", "Asia/Kathmandu"}) {
+            const QString z = QString::fromLatin1(zona);
+            QTest::addRow("%s, três horas à frente", zona) << z << qint64(3 * 3600) << false;
+            QTest::addRow("%s, três horas atrás", zona) << z << qint64(-3 * 3600) << false;
+            QTest::addRow("%s, um segundo a mais à frente", zona) << z << qint64(3 * 3600 + 1) << true;
+            QTest::addRow("%s, um segundo a mais atrás", zona) << z << qint64(-3 * 3600 - 1) << true;
+        }
+    }
+    void relogioNoLimite() {
+        QFETCH(QString, zona);
+        QFETCH(qint64, segundos);
+        QFETCH(bool, divergem);
+        Modulo::DBSync(0, &handle, 0);
+        QSqlQuery host(db->app());
+        QVERIFY(host.exec("SET TimeZone = '" + zona + "'"));
+        RelogioLocal = [segundos] { return QDateTime::currentDateTime().addSecs(segundos); };
+        for (int vez = 0; vez < 3; ++vez) {
+            ScriptedDialogs caixas;
+            bool abriu = false;
+            if (!divergem)
+                QTimer::singleShot(0, [&] {
+                    abriu = F_OrdemTransferencia && F_OrdemTransferencia->isVisible();
+                    if (F_OrdemTransferencia)
+                        F_OrdemTransferencia->Close();
+                });
+            Modulo::Ex_F_OrdemTransferencia(0, 1);
+            QCOMPARE(abriu, !divergem);
+            QCOMPARE(caixas.Count(), divergem ? 1 : 0);
+        }
     }
 
     // Modal: the clocks are compared first; too far apart, a warning and no window.

@@ -190,6 +190,141 @@ private slots:
         f->database.Commit();
         QCOMPARE(f->scalar("SELECT string_agg(x::text, ',') FROM public.t").toString(), QStringLiteral("2"));
     }
+
+    // The server ends the host's session: the next statement says so by its SQLSTATE, the one
+    // after by the driver finding no connection; both are told as a lost connection with a text.
+    void lostConnectionIsToldOnTheError() {
+        QCOMPARE(one("SELECT 1").toInt(), 1);
+        f->db.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(hostBackend()));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                one("SELECT 1");
+                QFAIL("a statement ran on an ended session");
+            } catch (const EDatabaseError& e) {
+                QVERIFY2(e.IsConnectionLost(), qPrintable(e.NativeErrorCode() + " " + e.Message()));
+                QVERIFY(!e.Message().isEmpty());
+                if (attempt == 0)
+                    QCOMPARE(e.NativeErrorCode(), QStringLiteral("57P01"));
+            }
+        }
+        try {
+            f->database.StartTransaction();
+            QFAIL("a transaction started on an ended session");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(e.IsConnectionLost());
+            QVERIFY(!e.Message().isEmpty());
+        }
+        QVERIFY(!f->database.InTransaction());
+    }
+
+    // The host closed its connection: whatever the module tries fails with a text.
+    void closedHostConnectionGivesATextedError() {
+        f->db.app().close();
+        try {
+            f->database.StartTransaction();
+            QFAIL("a transaction started on a closed connection");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(!e.Message().trimmed().isEmpty());
+            QVERIFY(e.IsConnectionLost());
+        }
+        try {
+            one("SELECT 1");
+            QFAIL("a statement ran on a closed connection");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(!e.Message().trimmed().isEmpty());
+        }
+    }
+
+    // The host's session keeps its own plan setting once the module detached.
+    void detachGivesTheHostItsPlanSettingBack_data() {
+        QTest::addColumn<QString>("hostSetting");
+        QTest::newRow("auto") << "auto";
+        QTest::newRow("generic plans") << "force_generic_plan";
+    }
+    void detachGivesTheHostItsPlanSettingBack() {
+        QFETCH(QString, hostSetting);
+        f->database.Detach();
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET plan_cache_mode = " + hostSetting));
+        f->database.AttachHandle(&f->handle);
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        f->database.Detach();
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), hostSetting);
+        // Closing (as LibExit does) detaches the same way.
+        f->database.AttachHandle(&f->handle);
+        f->database.Close();
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), hostSetting);
+    }
+
+    // Only one statement reaches the server: a text holding a second one is refused before it
+    // is sent, with or without parameters; a NUL in a bound text is refused naming the parameter.
+    void statementTextsReachTheServerAsOneStatement_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("without parameters") << "SELECT 1 AS X; DROP TABLE public.t";
+        QTest::newRow("with a parameter") << "SELECT :A AS X; DROP TABLE public.t";
+        QTest::newRow("after a comment") << "SELECT 1 AS X /* ; */; -- x\n DELETE FROM public.t";
+    }
+    void statementTextsReachTheServerAsOneStatement() {
+        QFETCH(QString, sql);
+        f->db.exec("CREATE TABLE public.t (x int)");
+        f->db.exec("INSERT INTO public.t VALUES (1)");
+        f->db.exec("GRANT ALL ON public.t TO PUBLIC");
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add(sql);
+        if (q.ParamCount())
+            q.ParamByName("A").SetAsInteger(1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Open());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
+        QCOMPARE(f->scalar("SELECT count(*) FROM public.t").toInt(), 1);
+    }
+    void nulInABoundTextIsRefused() {
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT CAST(:NOME AS text) AS X");
+        q.ParamByName("NOME").SetAsString(QStringLiteral("ab") + QChar(0) + QStringLiteral("c"));
+        try {
+            q.Open();
+            QFAIL("a NUL reached the server");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains("NOME") && e.NativeErrorCode().isEmpty(), qPrintable(e.Message()));
+        }
+        q.ParamByName("NOME").SetAsString("abc");
+        q.Open();
+        QCOMPARE(q.FieldByName("X")->AsString(), QStringLiteral("abc"));
+    }
+
+    // A write transaction waits a bounded time for a row another session holds, then fails
+    // with the lock SQLSTATE, rolled back.
+    void writeTransactionWaitsABoundedTimeForALock() {
+        f->createProducts();
+        QSqlDatabase other = f->db.openAppConnection("other_session");
+        QSqlQuery holder(other);
+        QVERIFY(holder.exec("BEGIN"));
+        QVERIFY(holder.exec("SELECT * FROM public.produto WHERE id = 2 FOR UPDATE"));
+        f->database.LockTimeout = 200;
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("UPDATE public.produto SET nome = 'x' WHERE id = :ID");
+        f->database.StartTransaction();
+        q.ParamByName("ID").SetAsInteger(1);
+        q.ExecSQL();
+        q.ParamByName("ID").SetAsInteger(2);
+        try {
+            q.ExecSQL();
+            QFAIL("the held row was written");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(e.IsLockTimeout());
+        }
+        QVERIFY(!f->database.InTransaction());
+        QVERIFY(holder.exec("ROLLBACK"));
+        QCOMPARE(f->scalar("SELECT string_agg(nome, ',' ORDER BY id) FROM public.produto").toString(),
+                 QStringLiteral("Arroz,Feijão,arroz integral"));
+        // The limit is the transaction's own: outside it the session waits as the host set it.
+        QCOMPARE(one("SELECT current_setting('lock_timeout')").toString(), QStringLiteral("0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseConnection)

@@ -62,18 +62,40 @@ private slots:
         QCOMPARE(FormatDateTime(mask, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), expected);
     }
 
+    // Numbers typed the Brazilian way: a dot only groups thousands.
     void strToFloat_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
         QTest::addColumn<double>("expected");
-        QTest::newRow("decimal comma") << "1,5" << 1.5;
-        QTest::newRow("thousands and comma") << "1.234,5" << 1234.5;
-        QTest::newRow("decimal point") << "1.5" << 1.5;
-        QTest::newRow("negative") << " -2,25 " << -2.25;
+        QTest::newRow("decimal comma") << "1,5" << true << 1.5;
+        QTest::newRow("thousands dot") << "1.500" << true << 1500.0;
+        QTest::newRow("two groups") << "12.345" << true << 12345.0;
+        QTest::newRow("thousands and comma") << "1.500,25" << true << 1500.25;
+        QTest::newRow("millions") << "1.234.567,5" << true << 1234567.5;
+        QTest::newRow("negative") << " -2,25 " << true << -2.25;
+        QTest::newRow("negative with thousands") << "-1.500,25" << true << -1500.25;
+        QTest::newRow("zero") << "0" << true << 0.0;
+        QTest::newRow("zero with decimals") << "0,000" << true << 0.0;
+        QTest::newRow("three decimals") << "1.234,567" << true << 1234.567;
+        QTest::newRow("four decimals") << "0,1234" << true << 0.1234;
+        QTest::newRow("without grouping") << "1500,25" << true << 1500.25;
+        QTest::newRow("decimal point") << "1.5" << false << 0.0;
+        QTest::newRow("misplaced group") << "1.50,2" << false << 0.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("letters") << "abc" << false << 0.0;
+        QTest::newRow("digits and letters") << "12a" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("blank") << "   " << false << 0.0;
+        QTest::newRow("space inside") << "1 500" << false << 0.0;
     }
     void strToFloat() {
         QFETCH(QString, text);
+        QFETCH(bool, number);
         QFETCH(double, expected);
-        QCOMPARE(StrToFloat(text), expected);
+        if (number)
+            QCOMPARE(StrToFloat(text), expected);
+        else
+            QVERIFY_THROWS_EXCEPTION(EConvertError, StrToFloat(text));
     }
 
     void badTextsRaiseConversionErrors() {

@@ -274,6 +274,68 @@ private slots:
         QCOMPARE(q->FieldByName("ID")->AsInteger(), 2);
     }
 
+    // A quantity typed the Brazilian way is stored as the user means it; a text that is no number
+    // is refused naming the text and the field, and the field keeps its value. An empty text
+    // leaves the field null, as fields always took it.
+    void typedNumbers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        const QVariant refused;
+        QTest::newRow("thousands dot") << "1.500" << QVariant(1500.0);
+        QTest::newRow("thousands and decimals") << "1.500,25" << QVariant(1500.25);
+        QTest::newRow("decimal comma") << "1,5" << QVariant(1.5);
+        QTest::newRow("two groups") << "12.345" << QVariant(12345.0);
+        QTest::newRow("negative") << "-1.500,25" << QVariant(-1500.25);
+        QTest::newRow("spaces around") << "  2,5 " << QVariant(2.5);
+        QTest::newRow("zero") << "0" << QVariant(0.0);
+        QTest::newRow("three decimals") << "1.234,567" << QVariant(1234.567);
+        QTest::newRow("four decimals") << "0,1234" << QVariant(0.1234);
+        QTest::newRow("empty is null") << "" << QVariant(QMetaType::fromType<double>());
+        QTest::newRow("decimal point") << "1.5" << refused;
+        QTest::newRow("two commas") << "1,2,3" << refused;
+        QTest::newRow("letters") << "abc" << refused;
+        QTest::newRow("space inside") << "1 500" << refused;
+    }
+    void typedNumbers() {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT CAST(7.5 AS numeric(15,3)) AS QUANTIDADE");
+        q.CachedUpdates = true;
+        q.Open();
+        q.FieldByName("QUANTIDADE")->SetDisplayLabel("Quantidade");
+        q.Edit();
+        TField* quantidade = q.FieldByName("QUANTIDADE");
+        if (stored.isValid()) {
+            quantidade->SetAsString(typed);
+            QCOMPARE(quantidade->IsNull(), stored.isNull());
+            if (!stored.isNull())
+                QCOMPARE(quantidade->AsFloat(), stored.toDouble());
+            return;
+        }
+        try {
+            quantidade->SetAsString(typed);
+            QFAIL("the text was taken as a number");
+        } catch (const EConvertError& e) {
+            QCOMPARE(e.Message(), "\"" + typed + "\" não é um número válido para o campo Quantidade.");
+        }
+        QCOMPARE(quantidade->AsFloat(), 7.5);
+        QVERIFY(!q.Modified());
+    }
+
+    void nulInATextIsRefusedNamingTheField() {
+        auto q = products();
+        q->Edit();
+        try {
+            q->FieldByName("NOME")->SetAsString(QStringLiteral("Arr") + QChar(0) + QStringLiteral("oz"));
+            QFAIL("a NUL was taken into a field");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains("NOME"), qPrintable(e.Message()));
+        }
+        QCOMPARE(q->FieldByName("NOME")->AsString(), QStringLiteral("Arroz"));
+    }
+
     void beforeHandlersStopTheOperation() {
         auto q = products();
         QStringList events;
@@ -376,8 +438,12 @@ private slots:
         q->Next();
         QCOMPARE(records.count(), 1);
         data.clear();
+        QSignalSpy removed(&ds, &TDataSource::RowRemoved);
+        const int current = q->CurrentRow();
         q->Delete();
-        QCOMPARE(data.count(), 1);
+        QCOMPARE(removed.count(), 1); // one row told, not the whole dataset
+        QCOMPARE(removed.last().at(0).toInt(), current);
+        QCOMPARE(data.count(), 0);
 
         ds.SetEnabled(false);
         records.clear();

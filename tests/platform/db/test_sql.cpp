@@ -5,6 +5,9 @@
 #include "platform/db/TPostgresDialect.h"
 #include "platform/db/TStrings.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QtTest>
 
 class TestSql : public QObject {
@@ -114,6 +117,11 @@ private slots:
         QTest::newRow("server clock") << "clock"
                                       << "SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"Data\""
                                       << "SELECT SYSDATE \"Data\" FROM DUAL";
+        QTest::newRow("server instant")
+            << "instant"
+            << "SELECT floor(extract(epoch FROM clock_timestamp()) * 1000) AS \"Instante\""
+            << "SELECT ROUND((CAST(SYS_EXTRACT_UTC(SYSTIMESTAMP) AS DATE) - DATE '1970-01-01') * 86400000) "
+               "\"Instante\" FROM DUAL";
         QTest::newRow("next value") << "nextval"
                                     << "SELECT nextval('morva_pcp.sq_ordem_transferencia') AS SEQUENCIAL"
                                     << "SELECT MORVA_PCP.SQ_ORDEM_TRANSFERENCIA.NEXTVAL SEQUENCIAL FROM DUAL";
@@ -155,6 +163,8 @@ private slots:
         auto text = [&](const TSqlDialect& d) -> QString {
             if (what == "clock")
                 return d.ServerClockSelect("Data");
+            if (what == "instant")
+                return d.ServerInstantSelect("Instante");
             if (what == "nextval")
                 return d.NextValueSelect("MORVA_PCP.SQ_ORDEM_TRANSFERENCIA", "SEQUENCIAL");
             if (what == "expr0")
@@ -180,6 +190,98 @@ private slots:
         };
         QCOMPARE(text(pg), postgres);
         QCOMPARE(text(ora), oracle);
+    }
+
+    // Title-click sorting: the column through the dialect's engine name and the driver's quoting,
+    // and a direction that can only be ASC or DESC.
+    void orderByClause_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("clause"); // empty: refused
+        QTest::newRow("module name") << "DATA_EMBARQUE" << "" << "ORDER BY \"data_embarque\"";
+        QTest::newRow("mixed case stays") << "Data" << "desc" << "ORDER BY \"Data\" DESC";
+        QTest::newRow("ascending") << "NOME" << " ASC " << "ORDER BY \"nome\" ASC";
+        QTest::newRow("direction with a statement") << "NOME" << "DESC; DROP TABLE t" << "";
+        QTest::newRow("direction with a second column") << "NOME" << "DESC, 1" << "";
+        QTest::newRow("name that looks quoted") << "\"x\" DESC, \"y\"" << "" << "";
+        QTest::newRow("empty name") << "" << "" << "";
+    }
+    void orderByClause() {
+        QFETCH(QString, field);
+        QFETCH(QString, direction);
+        QFETCH(QString, clause);
+        const QSqlDriver* driver = QSqlDatabase::contains("names") ? QSqlDatabase::database("names", false).driver()
+                                                                  : QSqlDatabase::addDatabase("QPSQL", "names").driver();
+        const TPostgresDialect pg;
+        if (clause.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                     pg.OrderByClause(*driver, field, TSqlDialect::OrderDirectionOf(direction)));
+        else
+            QCOMPARE(pg.OrderByClause(*driver, field, TSqlDialect::OrderDirectionOf(direction)), clause);
+    }
+
+    void oneStatement_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("several");
+        QTest::newRow("plain") << "select 1" << false;
+        QTest::newRow("closing semicolon and comment") << "delete from t where id = ?; -- fim\n" << false;
+        QTest::newRow("second statement") << "select 1; drop table t" << true;
+        QTest::newRow("second after a literal") << "select 'a;b'; select 2" << true;
+        QTest::newRow("semicolon in literal, name and comment")
+            << "select 'a;b', \"c;d\" /* ; drop */ from t" << false;
+        QTest::newRow("semicolons in a dollar-quoted body")
+            << "do $$ begin perform 1; perform 2; end $$" << false;
+        QTest::newRow("literal after the end") << "select 1; 'x'" << true;
+    }
+    void oneStatement() {
+        QFETCH(QString, text);
+        QFETCH(bool, several);
+        QCOMPARE(HoldsSeveralStatements(text), several);
+        QCOMPARE(TPostgresDialect().IsOneStatement(text), !several);
+    }
+
+    void oracleBlocksAreOneStatement() {
+        const TOracleDialect ora;
+        QVERIFY(ora.IsOneStatement(ora.RoutineCallStatement("MORVA.SET_NLS_PARAMETERS").join('\n')));
+        QVERIFY(!ora.IsOneStatement("UPDATE t SET a = 1; DELETE FROM t"));
+    }
+
+    // Every database error has a text, and tells a lost connection and a lock wait apart.
+    void databaseErrors_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("driverLost");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<bool>("lockTimeout");
+        QTest::newRow("server message") << "relation x does not exist" << "42P01" << false << false << false;
+        QTest::newRow("no text, no code") << "" << "" << false << false << false;
+        QTest::newRow("blank text with a code") << "  " << "23505" << false << false << false;
+        QTest::newRow("server ended the session") << "terminating connection" << "57P01" << false << true
+                                                  << false;
+        QTest::newRow("server crashed") << "" << "57P02" << false << true << false;
+        QTest::newRow("connection failure class") << "" << "08006" << false << true << false;
+        QTest::newRow("driver lost the connection") << "" << "" << true << true << false;
+        QTest::newRow("lock wait over") << "canceling statement due to lock timeout" << "55P03" << false
+                                        << false << true;
+    }
+    void databaseErrors() {
+        QFETCH(QString, message);
+        QFETCH(QString, code);
+        QFETCH(bool, driverLost);
+        QFETCH(bool, lost);
+        QFETCH(bool, lockTimeout);
+        const EDatabaseError e(message, code, driverLost);
+        QVERIFY(!e.Message().trimmed().isEmpty());
+        if (!message.trimmed().isEmpty())
+            QCOMPARE(e.Message(), message);
+        QCOMPARE(e.NativeErrorCode(), code);
+        QCOMPARE(e.IsConnectionLost(), lost);
+        QCOMPARE(e.IsLockTimeout(), lockTimeout);
+        QVERIFY(qstrlen(e.what()) > 0);
+        const EDatabaseError fromDriver = EDatabaseError::FromSqlError(QSqlError({}, {}, QSqlError::StatementError, code));
+        QVERIFY(!fromDriver.Message().isEmpty());
+        QCOMPARE(EDatabaseError::FromSqlError(QSqlError({}, {}, QSqlError::ConnectionError)).IsConnectionLost(),
+                 true);
     }
 
     void dialectsRefuseNamesThatChangeTheStatement() {

@@ -111,6 +111,61 @@ private slots:
         QCOMPARE(table(), (QStringList{"1=Arroz", "2=Feijão preto", "4=Sal"}));
     }
 
+    // Another user changed or deleted a row after it was read: the change of it writes no row (or
+    // several), the whole apply rolls back, the cache stays, and the user is told so.
+    void changesOfRowsOthersTouchedRollBackTheApply_data() {
+        QTest::addColumn<QString>("otherUser");
+        QTest::addColumn<QString>("modifySql");
+        QTest::addColumn<bool>("ownTransaction");
+        const QString byKey = "UPDATE public.produto SET id = :ID, nome = :NOME, preco = :PRECO WHERE id = :OLD_ID";
+        QTest::newRow("changed row deleted by another") << "DELETE FROM public.produto WHERE id = 2" << byKey << false;
+        QTest::newRow("changed row given another key")
+            << "UPDATE public.produto SET id = 20 WHERE id = 2" << byKey << false;
+        QTest::newRow("deleted row deleted by another") << "DELETE FROM public.produto WHERE id = 3" << byKey << false;
+        QTest::newRow("a change that writes two rows")
+            << "" << "UPDATE public.produto SET nome = :NOME WHERE id >= :OLD_ID" << false;
+        QTest::newRow("without a transaction of the caller")
+            << "DELETE FROM public.produto WHERE id = 2" << byKey << true;
+    }
+    void changesOfRowsOthersTouchedRollBackTheApply() {
+        QFETCH(QString, otherUser);
+        QFETCH(QString, modifySql);
+        QFETCH(bool, ownTransaction);
+        upd->ModifySQL().SetText(modifySql);
+        changeThreeRows();
+        if (!otherUser.isEmpty())
+            f->db.exec(otherUser);
+        const QStringList before = table();
+        const QStringList cached = dataset();
+        if (!ownTransaction)
+            f->database.StartTransaction();
+        try {
+            q->ApplyUpdates();
+            QFAIL("the apply reported success");
+        } catch (const EUpdateConflict& e) {
+            QCOMPARE(e.Message(), QStringLiteral("ATENÇÃO! Este registro foi alterado ou excluído por outro "
+                                                 "usuário. Atualize a tela e tente novamente."));
+        }
+        QVERIFY(!f->database.InTransaction());
+        QCOMPARE(table(), before); // the insert of 4, applied first, is gone too
+        QVERIFY(q->UpdatesPending());
+        QCOMPARE(dataset(), cached);
+    }
+
+    // Written at each post, a change of a row another user deleted fails the post.
+    void postOfARowOthersDeletedFails() {
+        q->CachedUpdates = false;
+        QVERIFY(q->Locate("ID", 2));
+        f->db.exec("DELETE FROM public.produto WHERE id = 2");
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString("Feijão carioca");
+        QVERIFY_THROWS_EXCEPTION(EUpdateConflict, q->Post());
+        QCOMPARE(q->State(), dsEdit);
+        q->Cancel();
+        QVERIFY_THROWS_EXCEPTION(EUpdateConflict, q->Delete());
+        QCOMPARE(q->RecordCount(), 3);
+    }
+
     void cancelUpdatesRestoresEveryRowAsRead() {
         changeThreeRows();
         QCOMPARE(dataset(), (QStringList{"1=Arroz", "2=Feijão preto", "4=Sal"}));

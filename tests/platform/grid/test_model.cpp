@@ -1,7 +1,10 @@
 // The table model over a dataset: display texts in the fields' formats, cells read without
 // moving the cursor, grid selection and dataset cursor in step (also sorted and while inserting),
 // rows following the dataset, check box cells writing their field.
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include "MemoryDataSet.h"
 #include "platform/db/Exceptions.h"
@@ -37,9 +40,10 @@ struct Orders {
     }
 };
 
-// A shown view with a column per field.
+// A shown view with a column per field; Qt's model tester checks every signal of its model.
 struct View {
     TGridView view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
     explicit View(Orders& o) {
         for (const char* f : {"ID", "SITUACAO", "PESO", "DATA", "VALOR", "SEL"}) {
             TGridColumn* c = view.CreateColumn(QString("col") + f);
@@ -47,6 +51,8 @@ struct View {
             c->SetCaption(f);
         }
         view.SetDataSource(&o.source);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            view.DataModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         view.resize(600, 300);
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
@@ -77,6 +83,7 @@ private slots:
     void sortedRowsMapToTheirRecords();
     void refusedScrollPutsTheSelectionBack();
     void rowsFollowTheDataSet();
+    void singleRowsAreToldWithoutAReset();
     void clickWhileInsertingReachesTheClickedRecord();
     void checkBoxCellWritesItsField();
 };
@@ -226,6 +233,45 @@ void TestModel::rowsFollowTheDataSet() {
     o.ds.Open();
     QCOMPARE(m->rowCount(), 4);
     QCOMPARE(v.selectedRow(), 0);
+}
+
+// An insert, its cancel, a post and a delete reach the views as the one row they touch: the views
+// keep their place; only reading the rows again resets them.
+void TestModel::singleRowsAreToldWithoutAReset() {
+    Orders o;
+    View v(o);
+    TDataSetTableModel* m = v.view.DataModel();
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    o.ds.MoveToRow(3);
+    o.ds.Insert();
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 3);
+    QCOMPARE(m->rowCount(), 6);
+    o.ds.Cancel();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 3);
+    QCOMPARE(m->data(m->index(3, 0)).toString(), QString("4"));
+    o.ds.Append();
+    o.ds.FieldByName("ID")->SetAsInteger(6);
+    changed.clear();
+    o.ds.Post();
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).value<QModelIndex>().row(), 5);
+    QCOMPARE(m->data(m->index(5, 0)).toString(), QString("6"));
+    o.ds.MoveToRow(1);
+    o.ds.Delete();
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(removed.last().at(1).toInt(), 1);
+    QCOMPARE(m->data(m->index(1, 0)).toString(), QString("3"));
+    QCOMPARE(v.selectedRow(), 1);
+    QCOMPARE(resets.size(), 0);
+    // Restoring every cached row is a change of the whole: one reset.
+    o.ds.CancelUpdates();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(m->rowCount(), 5);
 }
 
 // Leaving an untouched new record cancels it; the rows after it move up, and the click still
