@@ -7,14 +7,17 @@ CREATE FUNCTION morva.set_nls_parameters() RETURNS void
   LANGUAGE sql VOLATILE
   AS $$ SELECT set_config('datestyle', 'ISO, DMY', false) $$;
 
+-- The companies the login may work with.
+CREATE FUNCTION morva.empresas_permitidas() RETURNS numeric[]
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT coalesce(array_agg(u.codigo_empresa), '{}') FROM morva.usuario_empresa u WHERE u.usuario = session_user
+  $$;
+
 -- 1 when the login may work with the company, else 0.
 CREATE FUNCTION morva.permissao_empresa(p_codigo_empresa numeric) RETURNS numeric
   LANGUAGE sql STABLE
-  AS $$
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM morva.usuario_empresa u
-                             WHERE u.usuario = session_user AND u.codigo_empresa = p_codigo_empresa)
-           THEN 1 ELSE 0 END
-  $$;
+  AS $$ SELECT CASE WHEN p_codigo_empresa = ANY (morva.empresas_permitidas()) THEN 1 ELSE 0 END $$;
 
 -- The session's current company (null until set).
 CREATE FUNCTION pkg_morva.set_empresa(p_codigo_empresa numeric) RETURNS void

@@ -30,6 +30,11 @@ BEGIN
     IF chave IS NOT NULL THEN
       mensagem := format('O valor %s informado em %s não existe na tabela %s (restrição %s).', chave[2], chave[1], chave[3], m[2]);
       usou_detalhe := true;
+    ELSIF p_detalhe ~ '^Key is not present in table "[^"]+"' THEN
+      -- Without the key's values, as the server reports it on a table with row-level security.
+      mensagem := format('Um valor informado na tabela %s não existe na tabela %s (restrição %s).', m[1],
+                         substring(p_detalhe FROM 'table "([^"]+)"'), m[2]);
+      usou_detalhe := true;
     ELSE
       mensagem := format('Um valor informado na tabela %s não existe no cadastro relacionado (restrição %s).', m[1], m[2]);
     END IF;
@@ -78,6 +83,12 @@ BEGIN
 
   IF p_linha ~ '(terminating connection|server closed the connection|no connection to the server|connection to server .* failed)' THEN
     mensagem := 'A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.';
+    RETURN;
+  END IF;
+
+  m := regexp_match(p_linha, 'new row violates row-level security policy (?:"[^"]+" )?for table "([^"]+)"');
+  IF m IS NOT NULL THEN
+    mensagem := format('Usuário sem permissão para gravar este registro na tabela %s.', m[1]);
     RETURN;
   END IF;
 

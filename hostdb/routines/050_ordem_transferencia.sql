@@ -14,7 +14,19 @@ CREATE FUNCTION pkg_ordem_transferencia.descricao_situacao(p_situacao text) RETU
       ELSE coalesce(p_situacao, '') END
   $$;
 
--- The order, locked, after checking that the login may work with its origin or destination.
+-- The refusal of a routine or a write that waited too long for an order another session holds.
+CREATE FUNCTION pkg_ordem_transferencia.ordem_ocupada(p_id numeric) RETURNS void
+  LANGUAGE plpgsql IMMUTABLE
+  AS $$
+BEGIN
+  RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % está sendo alterada por outro usuário. Tente novamente em instantes.',
+    p_id;
+END
+$$;
+
+-- The order, locked, after checking that the login may work with its origin or destination. The
+-- calling routine bounds the wait (lock_timeout): a session holding the order longer makes the
+-- routine give up with a message, having written nothing.
 CREATE FUNCTION pkg_ordem_transferencia.bloqueia_ordem(p_id numeric) RETURNS morva_pcp.ordem_transferencia
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
@@ -22,13 +34,16 @@ CREATE FUNCTION pkg_ordem_transferencia.bloqueia_ordem(p_id numeric) RETURNS mor
 DECLARE
   ot morva_pcp.ordem_transferencia;
 BEGIN
-  SELECT * INTO ot FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = p_id FOR UPDATE;
+  BEGIN
+    SELECT * INTO ot FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = p_id FOR UPDATE;
+  EXCEPTION WHEN lock_not_available OR deadlock_detected THEN
+    PERFORM pkg_ordem_transferencia.ordem_ocupada(p_id);
+  END;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'ATENÇÃO! Ordem de Transferência % não encontrada.', coalesce(p_id::text, '(vazia)');
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM morva.usuario_empresa u
-                  WHERE u.usuario = session_user
-                    AND u.codigo_empresa IN (ot.codigo_empresa, ot.codigo_empresa_destino)) THEN
+  IF morva.permissao_empresa(ot.codigo_empresa) <> 1
+     AND coalesce(morva.permissao_empresa(ot.codigo_empresa_destino), 0) <> 1 THEN
     RAISE EXCEPTION 'ATENÇÃO! O usuário % não tem permissão para as empresas da Ordem de Transferência %.',
       session_user, ot.id_ordem_transferencia;
   END IF;
@@ -36,24 +51,63 @@ BEGIN
 END
 $$;
 
--- Removes the sales order a release created for the order and clears the links and the release
--- columns. Refuses when the sales order already has outgoing invoices.
-CREATE FUNCTION pkg_ordem_transferencia.retira_pedido(ot morva_pcp.ordem_transferencia) RETURNS void
-  LANGUAGE plpgsql
+-- Creating or removing a sales order of the origin is for logins of the origin only.
+CREATE FUNCTION pkg_ordem_transferencia.confere_origem(ot morva_pcp.ordem_transferencia, p_acao text) RETURNS void
+  LANGUAGE plpgsql STABLE
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+BEGIN
+  IF morva.permissao_empresa(ot.codigo_empresa) <> 1 THEN
+    RAISE EXCEPTION 'ATENÇÃO! O usuário % não tem permissão para a empresa de origem % da Ordem de Transferência %: somente a origem pode %.',
+      session_user, ot.codigo_empresa, ot.id_ordem_transferencia, p_acao;
+  END IF;
+END
+$$;
+
+-- What the host's later steps recorded on the order that keeps it from going back: its reception,
+-- its incoming invoice, the outgoing invoice of its sales order and, when p_expedicao, its
+-- shipping. Null when nothing does.
+CREATE FUNCTION pkg_ordem_transferencia.impedimento(ot morva_pcp.ordem_transferencia, p_expedicao boolean)
+  RETURNS text
+  LANGUAGE plpgsql STABLE
   SET search_path = pg_catalog, pg_temp
   AS $$
 DECLARE
   v_nota numeric;
 BEGIN
-  IF coalesce(ot.transf_sequencial_pedido, 0) <> 0 THEN
-    SELECT ns.nota_saida INTO v_nota FROM morva_mat.nota_saida ns
-     WHERE ns.sequencial_pedido = ot.transf_sequencial_pedido
-     ORDER BY ns.nota_saida LIMIT 1;
-    IF FOUND THEN
-      RAISE EXCEPTION 'ATENÇÃO! O pedido % da Ordem de Transferência % já tem a Nota Fiscal de saída % emitida. Cancele a nota antes.',
-        ot.transf_sequencial_pedido, ot.id_ordem_transferencia, v_nota;
-    END IF;
+  IF ot.id_recepcao_produto IS NOT NULL OR ot.situacao = 'R'
+     OR EXISTS (SELECT 1 FROM morva_pcp.ordem_transferencia_item i
+                 WHERE i.id_ordem_transferencia = ot.id_ordem_transferencia
+                   AND (coalesce(i.quantidade_recebida, 0) <> 0 OR coalesce(i.peso_recebido, 0) <> 0)) THEN
+    RETURN 'já foi recepcionada no destino' || coalesce(' (recepção ' || ot.id_recepcao_produto || ')', '');
   END IF;
+  IF ot.sequencial_nota_entrada IS NOT NULL THEN
+    RETURN format('já tem a Nota Fiscal de entrada %s registrada no destino', ot.sequencial_nota_entrada);
+  END IF;
+  SELECT ns.nota_saida INTO v_nota FROM morva_mat.nota_saida ns
+   WHERE ns.sequencial_pedido = ot.transf_sequencial_pedido
+   ORDER BY ns.nota_saida LIMIT 1;
+  v_nota := coalesce(v_nota, ot.transf_numero_nota_saida);
+  IF v_nota IS NOT NULL THEN
+    RETURN format('já tem a Nota Fiscal de saída %s emitida. Cancele a nota antes', v_nota);
+  END IF;
+  IF p_expedicao AND (ot.situacao IN ('E', 'T', 'F') OR ot.transf_romaneio IS NOT NULL
+       OR EXISTS (SELECT 1 FROM morva_pcp.ordem_transferencia_item i
+                   WHERE i.id_ordem_transferencia = ot.id_ordem_transferencia
+                     AND (coalesce(i.quantidade_expedido, 0) <> 0 OR coalesce(i.peso_expedido, 0) <> 0))) THEN
+    RETURN 'já foi expedida' || coalesce(' (romaneio ' || ot.transf_romaneio || ')', '');
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+-- Removes the sales order a release created for the order and clears the links and the release
+-- columns. The caller has made sure that no invoice stands on it (impedimento).
+CREATE FUNCTION pkg_ordem_transferencia.retira_pedido(ot morva_pcp.ordem_transferencia) RETURNS void
+  LANGUAGE plpgsql
+  SET search_path = pg_catalog, pg_temp
+  AS $$
+BEGIN
   UPDATE morva_pcp.ordem_transferencia_item SET sequencial_item_pedido = NULL
    WHERE id_ordem_transferencia = ot.id_ordem_transferencia AND sequencial_item_pedido IS NOT NULL;
   UPDATE morva_pcp.ordem_transferencia
@@ -67,6 +121,7 @@ CREATE FUNCTION pkg_ordem_transferencia.liberar_ordem_transferencia(p_id numeric
   RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
+  SET lock_timeout = '3s'
   AS $$
 DECLARE
   ot morva_pcp.ordem_transferencia;
@@ -74,8 +129,10 @@ DECLARE
   cli morva_fin.cliente;
   v_especie numeric;
   v_pedido numeric;
+  v_itens text;
 BEGIN
   ot := pkg_ordem_transferencia.bloqueia_ordem(p_id);
+  PERFORM pkg_ordem_transferencia.confere_origem(ot, 'liberá-la');
   IF ot.situacao <> 'P' THEN
     RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % está na situação %. Somente uma Ordem de Transferência Pendente pode ser liberada.',
       ot.id_ordem_transferencia, pkg_ordem_transferencia.descricao_situacao(ot.situacao);
@@ -92,6 +149,14 @@ BEGIN
                   WHERE i.id_ordem_transferencia = ot.id_ordem_transferencia) THEN
     RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % não tem itens. Inclua os produtos antes de liberar.',
       ot.id_ordem_transferencia;
+  END IF;
+  SELECT string_agg(p.codigo_produto || ' - ' || p.descricao, ', ' ORDER BY i.id_ordem_transferencia_item) INTO v_itens
+    FROM morva_pcp.ordem_transferencia_item i
+    JOIN morva_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+   WHERE i.id_ordem_transferencia = ot.id_ordem_transferencia AND coalesce(i.valor_unitario, 0) <= 0;
+  IF v_itens IS NOT NULL THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % tem item sem valor unitário: %. Informe o valor antes de liberar.',
+      ot.id_ordem_transferencia, v_itens;
   END IF;
 
   SELECT * INTO par FROM morva_pcp.parametros_transferencia p
@@ -125,8 +190,8 @@ BEGIN
          quantidade, peso, valor_unitario, valor_total, id_ordem_transferencia_item)
   SELECT nextval('morva_ven.sq_item_pedido'), v_pedido, i.sequencial_produto, i.tipo_unidade, i.quantidade,
          CASE WHEN i.tipo_unidade = 'P' THEN i.quantidade ELSE round(i.quantidade * coalesce(p.peso_liquido, 0), 3) END,
-         coalesce(i.valor_unitario, 0),
-         round(coalesce(i.valor_unitario, 0) * CASE
+         i.valor_unitario,
+         round(i.valor_unitario * CASE
                  WHEN i.tipo_unidade = 'U' AND coalesce(p.codigo_unidade_peso, p.codigo_unidade_medida) = 'KG'
                    THEN i.quantidade * coalesce(p.peso_liquido, 0)
                  ELSE i.quantidade END, 2),
@@ -147,29 +212,51 @@ BEGIN
 END
 $$;
 
+-- Takes a release back: the sales order goes, and so does what shipping recorded on an order of
+-- operation 'A' shipped without an invoice. A pending order still linked to a sales order (left
+-- by writes from before the orders were guarded) can be undone too, so it is never stuck.
 CREATE FUNCTION pkg_ordem_transferencia.desfazer_ordem_transferencia(p_id numeric) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
+  SET lock_timeout = '3s'
   AS $$
 DECLARE
   ot morva_pcp.ordem_transferencia;
+  v_impedimento text;
 BEGIN
   ot := pkg_ordem_transferencia.bloqueia_ordem(p_id);
-  IF NOT (ot.situacao = 'L' OR (ot.situacao = 'E' AND ot.operacao = 'A')) THEN
+  PERFORM pkg_ordem_transferencia.confere_origem(ot, 'desfazer a sua liberação');
+  IF NOT (ot.situacao = 'L' OR (ot.situacao = 'E' AND ot.operacao = 'A')
+          OR (ot.situacao = 'P' AND coalesce(ot.transf_sequencial_pedido, 0) <> 0)) THEN
     RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % está na situação %. Somente é possível desfazer a liberação de uma Ordem de Transferência Liberada para Expedição (ou Expedida, na operação A).',
       ot.id_ordem_transferencia, pkg_ordem_transferencia.descricao_situacao(ot.situacao);
   END IF;
+  v_impedimento := pkg_ordem_transferencia.impedimento(ot, false);
+  IF v_impedimento IS NOT NULL THEN
+    RAISE EXCEPTION 'ATENÇÃO! A liberação da Ordem de Transferência % não pode ser desfeita: %.',
+      ot.id_ordem_transferencia, v_impedimento;
+  END IF;
   PERFORM pkg_ordem_transferencia.retira_pedido(ot);
-  UPDATE morva_pcp.ordem_transferencia SET situacao = 'P' WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
+  UPDATE morva_pcp.ordem_transferencia_item SET quantidade_expedido = NULL, peso_expedido = NULL
+   WHERE id_ordem_transferencia = ot.id_ordem_transferencia
+     AND (quantidade_expedido IS NOT NULL OR peso_expedido IS NOT NULL);
+  UPDATE morva_pcp.ordem_transferencia
+     SET situacao = 'P', transf_numero_nota_saida = NULL, transf_data_emissao_ns = NULL, transf_romaneio = NULL,
+         transf_seq_transportadora = NULL, transf_placa_veiculo = NULL
+   WHERE id_ordem_transferencia = ot.id_ordem_transferencia;
 END
 $$;
 
+-- Cancels an order that nothing after the release stands on: a shipped, invoiced or received
+-- order is refused, naming what keeps it. A release is taken back with the cancellation.
 CREATE FUNCTION pkg_ordem_transferencia.cancelar_ordem_transferencia(p_id numeric, p_motivo text) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
+  SET lock_timeout = '3s'
   AS $$
 DECLARE
   ot morva_pcp.ordem_transferencia;
+  v_impedimento text;
 BEGIN
   ot := pkg_ordem_transferencia.bloqueia_ordem(p_id);
   IF ot.situacao = 'C' THEN
@@ -178,9 +265,13 @@ BEGIN
   IF length(regexp_replace(coalesce(p_motivo, ''), '^[\s[:cntrl:]]+|[\s[:cntrl:]]+$', '', 'g')) < 10 THEN
     RAISE EXCEPTION 'ATENÇÃO! O Motivo Cancelamento deverá conter no mínimo 10 caracteres. Por favor verifique.';
   END IF;
-  -- A release not yet invoiced is taken back; an invoiced sales order stays as issued.
-  IF coalesce(ot.transf_sequencial_pedido, 0) <> 0
-     AND NOT EXISTS (SELECT 1 FROM morva_mat.nota_saida ns WHERE ns.sequencial_pedido = ot.transf_sequencial_pedido) THEN
+  v_impedimento := pkg_ordem_transferencia.impedimento(ot, true);
+  IF v_impedimento IS NOT NULL THEN
+    RAISE EXCEPTION 'ATENÇÃO! A Ordem de Transferência % não pode ser cancelada: %.',
+      ot.id_ordem_transferencia, v_impedimento;
+  END IF;
+  IF coalesce(ot.transf_sequencial_pedido, 0) <> 0 THEN
+    PERFORM pkg_ordem_transferencia.confere_origem(ot, 'cancelar uma Ordem de Transferência liberada');
     PERFORM pkg_ordem_transferencia.retira_pedido(ot);
   END IF;
   UPDATE morva_pcp.ordem_transferencia
@@ -192,6 +283,8 @@ $$;
 
 -- Only the three operations are the module's to call.
 REVOKE ALL ON FUNCTION pkg_ordem_transferencia.bloqueia_ordem(numeric),
+  pkg_ordem_transferencia.confere_origem(morva_pcp.ordem_transferencia, text),
+  pkg_ordem_transferencia.impedimento(morva_pcp.ordem_transferencia, boolean),
   pkg_ordem_transferencia.retira_pedido(morva_pcp.ordem_transferencia),
   pkg_ordem_transferencia.liberar_ordem_transferencia(numeric, text),
   pkg_ordem_transferencia.desfazer_ordem_transferencia(numeric),

@@ -16,3 +16,5 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
 GRANT USAGE ON SCHEMA morva, morva_fis, morva_fin, morva_ven, morva_mat, morva_pcp, pkg_morva, pkg_erro,
   pkg_inconsistencia_contabil, pkg_tabela_preco, pkg_ordem_transferencia TO morva_user;
+GRANT USAGE ON SCHEMA morva, morva_fis, morva_fin, morva_ven, morva_mat, morva_pcp, pkg_erro, pkg_ordem_transferencia
+  TO morva_expedicao;

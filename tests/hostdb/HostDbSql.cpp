@@ -42,4 +42,17 @@ QString userMessage(const QSqlDatabase& db, const QString& raw) {
     return value(db, "SELECT pkg_erro.mensagem_erro(?)", {raw}).toString();
 }
 
+QString ordersDigest(const QSqlDatabase& db) {
+    return value(db,
+                 "SELECT md5(concat_ws('#', "
+                 "(SELECT string_agg(t::text, '|' ORDER BY t.id_ordem_transferencia) "
+                 "FROM morva_pcp.ordem_transferencia t), "
+                 "(SELECT string_agg(t::text, '|' ORDER BY t.id_ordem_transferencia_item) "
+                 "FROM morva_pcp.ordem_transferencia_item t), "
+                 "(SELECT string_agg(t::text, '|' ORDER BY t.sequencial_pedido) FROM morva_ven.pedido t), "
+                 "(SELECT string_agg(t::text, '|' ORDER BY t.sequencial_item_pedido) "
+                 "FROM morva_ven.item_pedido t)))")
+        .toString();
+}
+
 } // namespace hostdb

@@ -21,4 +21,8 @@ QVariant value(const QSqlDatabase& db, const QString& sql, const QVariantList& v
 // The message the user reads for a raw error text (pkg_erro.mensagem_erro).
 QString userMessage(const QSqlDatabase& db, const QString& raw);
 
+// A digest of every transfer order, item, sales order and sales item, read through db (a
+// connection that sees all rows): equal digests, nothing written.
+QString ordersDigest(const QSqlDatabase& db);
+
 } // namespace hostdb

@@ -19,6 +19,11 @@ private slots:
         if (!TestDatabase::available())
             QSKIP("no test database (run through ./test)");
         db = std::make_unique<TestDatabase>();
+        // A sales order that names the pending order 3, left by the host's own processes.
+        db->exec(
+            "INSERT INTO morva_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, data_pedido, "
+            "usuario, id_ordem_transferencia) VALUES (900, 2, 101, now(), 'host', 3)");
+        db->exec("DELETE FROM morva.usuario_empresa WHERE usuario = 'morva_app' AND codigo_empresa = 5");
     }
     void cleanupTestCase() { db.reset(); }
 
@@ -28,23 +33,28 @@ private slots:
         const QString item = "INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
                              "id_ordem_transferencia, sequencial_produto, tipo_unidade, quantidade) VALUES ";
 
-        QTest::newRow("unique")
-            << item + "(900, 1, 1, 'P', 1)"
-            << "Registro duplicado: já existe um registro com id_ordem_transferencia, "
-               "sequencial_produto = 1, 1 (restrição uk_ordem_transferencia_item_produto).";
-        QTest::newRow("missing reference")
-            << item + "(900, 1, 999, 'P', 1)"
-            << "O valor 999 informado em sequencial_produto não existe na tabela produto (restrição "
-               "ordem_transferencia_item_sequencial_produto_fkey).";
+        // The orders' tables have row-level security, so the server leaves the key's values out.
+        QTest::newRow("unique") << item + "(900, 1, 1, 'P', 1)"
+                                << "Registro duplicado: já existe um registro com estes dados (restrição "
+                                   "uk_ordem_transferencia_item_produto).";
+        QTest::newRow("missing reference") << item + "(900, 1, 999, 'P', 1)"
+                                           << "Um valor informado na tabela ordem_transferencia_item não "
+                                              "existe na tabela produto (restrição "
+                                              "ordem_transferencia_item_sequencial_produto_fkey).";
         QTest::newRow("still referenced")
-            << "DELETE FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 4"
+            << "DELETE FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 3"
             << "O registro da tabela ordem_transferencia não pode ser excluído ou alterado porque ainda é "
                "usado na "
                "tabela pedido (restrição pedido_id_ordem_transferencia_fkey).";
         QTest::newRow("not null")
-            << "INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia) VALUES (900)"
-            << "O campo codigo_empresa é obrigatório e não foi informado (tabela "
-               "ordem_transferencia).";
+            << "INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
+               "id_ordem_transferencia, sequencial_produto, quantidade) VALUES (900, 1, 5, 1)"
+            << "O campo tipo_unidade é obrigatório e não foi informado (tabela "
+               "ordem_transferencia_item).";
+        QTest::newRow("company not permitted")
+            << "INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia, codigo_empresa) "
+               "VALUES (900, 5)"
+            << "Usuário sem permissão para gravar este registro na tabela ordem_transferencia.";
         QTest::newRow("check")
             << item + "(900, 1, 5, 'P', 0)"
             << "Valor inválido: a regra ordem_transferencia_item_quantidade_check da tabela "
@@ -88,6 +98,15 @@ private slots:
             << "FATAL:  terminating connection due to administrator command\n(57P01) QPSQL: Unable to create "
                "query"
             << "A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.";
+        QTest::newRow("unique with the key's values")
+            << "ERROR:  duplicate key value violates unique constraint \"uk_x\"\nDETAIL:  Key (a, b)=(1, 2) "
+               "already exists.\n(23505) QPSQL: Unable to create query"
+            << "Registro duplicado: já existe um registro com a, b = 1, 2 (restrição uk_x).";
+        QTest::newRow("missing reference with the key's values")
+            << "ERROR:  insert or update on table \"t\" violates foreign key constraint \"t_fk\"\nDETAIL:  "
+               "Key "
+               "(p)=(999) is not present in table \"produto\".\n(23503) QPSQL: Unable to create query"
+            << "O valor 999 informado em p não existe na tabela produto (restrição t_fk).";
         QTest::newRow("unbalanced quotes and brackets") << "ERROR: \"(( ^ [x"
                                                         << "\"(( ^ [x";
     }

@@ -54,8 +54,25 @@ private slots:
     void init() { db = std::make_unique<TestDatabase>(); }
     void cleanup() { db.reset(); }
 
+    void roles() {
+        QTest::addColumn<bool>("roleEnabled");
+        QTest::newRow("login") << false;
+        QTest::newRow("morva_user enabled") << true;
+    }
+    void enableRole(const QSqlDatabase& other) {
+        QFETCH(bool, roleEnabled);
+        if (!roleEnabled)
+            return;
+        exec(db->app(), "SET ROLE morva_user");
+        exec(other, "SET ROLE morva_user");
+        QVERIFY(!value(db->app(), "SELECT morva.inicio_sessao()").isNull());
+    }
+
+    // Each connection runs as the login or, as the module's connections do, with morva_user enabled.
+    void sessionRowsBelongToTheirConnection_data() { roles(); }
     void sessionRowsBelongToTheirConnection() {
         QSqlDatabase other = db->openAppConnection(db->connectionName() + "_b");
+        enableRole(other);
         const QString insert = "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)";
         exec(db->app(), insert, {"*BDE*LANGUAGE", "2", 2});
         exec(db->app(), insert, {"*BDE*USER NAME", "ana", 1});
@@ -148,43 +165,86 @@ private slots:
     }
 
     void refusalsReadAsMessages_data() {
+        QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<int>("order");
         QTest::addColumn<QString>("message");
+        const QString undoPrefix =
+            "ATENÇÃO! A Ordem de Transferência %1 está na situação %2. Somente é possível "
+            "desfazer a liberação de uma Ordem de Transferência Liberada para Expedição "
+            "(ou Expedida, na operação A).";
+        const QString notCancelled = "ATENÇÃO! A Ordem de Transferência %1 não pode ser cancelada: %2.";
+        const QString reason = "Motivo suficiente";
 
-        QTest::newRow("release of a released order") << kRelease << QVariantList{4.0, "T1"} << 4
+        QTest::newRow("release of a released order") << "" << kRelease << QVariantList{4.0, "T1"} << 4
                                                      << "ATENÇÃO! A Ordem de Transferência 4 está na "
                                                         "situação Liberado Expedição. Somente uma Ordem de "
                                                         "Transferência Pendente pode ser liberada.";
         QTest::newRow("release without items")
-            << kRelease << QVariantList{3.0, "T1"} << 3
+            << "" << kRelease << QVariantList{3.0, "T1"} << 3
             << "ATENÇÃO! A Ordem de Transferência 3 não tem itens. Inclua os produtos antes de liberar.";
-        QTest::newRow("release of an unknown order") << kRelease << QVariantList{999.0, "T1"} << 999
+        QTest::newRow("release with items without unit price")
+            << "UPDATE morva_pcp.ordem_transferencia_item SET valor_unitario = CASE "
+               "id_ordem_transferencia_item "
+               "WHEN 2 THEN NULL ELSE 0 END WHERE id_ordem_transferencia_item IN (2, 3)"
+            << kRelease << QVariantList{1.0, "T1"} << 1
+            << "ATENÇÃO! A Ordem de Transferência 1 tem item sem valor unitário: 1002 - Alcatra Bovina "
+               "Resfriada Caixa 18kg, 3001 - Linguiça Toscana Pacote 5kg. Informe o valor antes de liberar.";
+        QTest::newRow("release of an unknown order") << "" << kRelease << QVariantList{999.0, "T1"} << 999
                                                      << "ATENÇÃO! Ordem de Transferência 999 não encontrada.";
         QTest::newRow("undo of a pending order")
-            << kUndo << QVariantList{1.0} << 1
-            << "ATENÇÃO! A Ordem de Transferência 1 está na situação Pendente. Somente é possível desfazer a "
-               "liberação de uma Ordem de Transferência Liberada para Expedição (ou Expedida, na operação "
-               "A).";
+            << "" << kUndo << QVariantList{1.0} << 1 << undoPrefix.arg(1).arg("Pendente");
         QTest::newRow("undo of a shipped order of another operation")
-            << kUndo << QVariantList{6.0} << 6
-            << "ATENÇÃO! A Ordem de Transferência 6 está na situação Expedido. Somente é possível desfazer a "
-               "liberação de uma Ordem de Transferência Liberada para Expedição (ou Expedida, na operação "
-               "A).";
+            << "" << kUndo << QVariantList{6.0} << 6 << undoPrefix.arg(6).arg("Expedido");
+        QTest::newRow("undo of a shipped order of operation A with an invoice")
+            << "INSERT INTO morva_mat.nota_saida (sequencial_nota_saida, nota_saida, codigo_empresa, "
+               "sequencial_pedido, data_emissao) SELECT 90, 10777, 1, transf_sequencial_pedido, current_date "
+               "FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 5"
+            << kUndo << QVariantList{5.0} << 5
+            << "ATENÇÃO! A liberação da Ordem de Transferência 5 não pode ser desfeita: já tem a Nota Fiscal "
+               "de "
+               "saída 10777 emitida. Cancele a nota antes.";
         QTest::newRow("cancel of a cancelled order")
-            << kCancel << QVariantList{10.0, "Motivo suficiente"} << 10
+            << "" << kCancel << QVariantList{10.0, reason} << 10
             << "ATENÇÃO! A Ordem de Transferência 10 já está Cancelada.";
         QTest::newRow("cancel with a short reason")
-            << kCancel << QVariantList{1.0, "  curto \r\n  "} << 1
+            << "" << kCancel << QVariantList{1.0, "  curto \r\n  "} << 1
             << "ATENÇÃO! O Motivo Cancelamento deverá conter no mínimo 10 caracteres. Por favor verifique.";
+        QTest::newRow("cancel of a shipped order")
+            << "" << kCancel << QVariantList{5.0, reason} << 5
+            << notCancelled.arg(5).arg("já foi expedida (romaneio 5001)");
+        QTest::newRow("cancel of a shipped order without packing list")
+            << "UPDATE morva_pcp.ordem_transferencia SET transf_romaneio = NULL WHERE id_ordem_transferencia "
+               "= 5"
+            << kCancel << QVariantList{5.0, reason} << 5 << notCancelled.arg(5).arg("já foi expedida");
+        QTest::newRow("cancel of a released order with a shipped item")
+            << "UPDATE morva_pcp.ordem_transferencia_item SET peso_expedido = 10 WHERE "
+               "id_ordem_transferencia = 4"
+            << kCancel << QVariantList{4.0, reason} << 4 << notCancelled.arg(4).arg("já foi expedida");
+        QTest::newRow("cancel of an invoiced order")
+            << "" << kCancel << QVariantList{6.0, reason} << 6
+            << notCancelled.arg(6).arg("já tem a Nota Fiscal de saída 10501 emitida. Cancele a nota antes");
+        QTest::newRow("cancel of an order in transit")
+            << "" << kCancel << QVariantList{7.0, reason} << 7
+            << notCancelled.arg(7).arg("já tem a Nota Fiscal de saída 20301 emitida. Cancele a nota antes");
+        QTest::newRow("cancel of an order with an incoming invoice")
+            << "" << kCancel << QVariantList{8.0, reason} << 8
+            << notCancelled.arg(8).arg("já tem a Nota Fiscal de entrada 7001 registrada no destino");
+        QTest::newRow("cancel of a received order")
+            << "" << kCancel << QVariantList{9.0, reason} << 9
+            << notCancelled.arg(9).arg("já foi recepcionada no destino (recepção 8001)");
     }
     void refusalsReadAsMessages() {
+        QFETCH(QString, fixture);
         QFETCH(QString, sql);
         QFETCH(QVariantList, values);
         QFETCH(int, order);
         QFETCH(QString, message);
+        if (!fixture.isEmpty())
+            db->exec(fixture);
         const QString before = situation(*db, order);
+        const QVariant salesOrder = salesOrderOf(*db, order);
         const int salesOrders = count(*db, "SELECT count(*) FROM morva_ven.pedido");
 
         const QString raw = tryExec(db->app(), sql, values);
@@ -196,18 +256,30 @@ private slots:
                  "Problemas ao Liberar a Ordem de Transferência !\n" + message);
 
         QCOMPARE(situation(*db, order), before);
+        QCOMPARE(salesOrderOf(*db, order), salesOrder);
         QCOMPARE(count(*db, "SELECT count(*) FROM morva_ven.pedido"), salesOrders);
     }
 
+    // An undo leaves a pending order that nothing of its release is left on: no sales order, no
+    // links, no release columns, and for a shipped order of operation 'A' no packing list,
+    // carrier, plate or shipped quantities either. A pending order still linked to a sales order
+    // (left by writes from before the orders were guarded) is undone the same way.
     void undoRemovesTheSalesOrder_data() {
         QTest::addColumn<int>("order");
-        QTest::newRow("released by the routine") << 1;
-        QTest::newRow("shipped, operation A") << 5;
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("released by the routine") << 1 << "";
+        QTest::newRow("shipped, operation A") << 5 << "";
+        QTest::newRow("pending but still linked")
+            << 4
+            << "UPDATE morva_pcp.ordem_transferencia SET situacao = 'P' WHERE id_ordem_transferencia = 4";
     }
     void undoRemovesTheSalesOrder() {
         QFETCH(int, order);
+        QFETCH(QString, fixture);
         if (order == 1)
             exec(db->app(), kRelease, {1.0, "T1"});
+        if (!fixture.isEmpty())
+            db->exec(fixture);
         const int pedido = salesOrderOf(*db, order).toInt();
         QVERIFY(pedido > 0);
 
@@ -223,19 +295,21 @@ private slots:
                                 .arg(pedido)),
                  0);
         QCOMPARE(count(*db, QString("SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE "
-                                    "id_ordem_transferencia = %1 AND sequencial_item_pedido IS NOT NULL")
+                                    "id_ordem_transferencia = %1 AND (sequencial_item_pedido IS NOT NULL "
+                                    "OR quantidade_expedido IS NOT NULL OR peso_expedido IS NOT NULL)")
                                 .arg(order)),
                  0);
-        QCOMPARE(
-            count(*db,
-                  QString(
-                      "SELECT count(*) FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1 "
-                      "AND data_liberacao_expedicao IS NULL AND usuario_liberacao_expedicao IS NULL")
-                      .arg(order)),
-            1);
+        QCOMPARE(count(*db, QString("SELECT count(*) FROM morva_pcp.ordem_transferencia WHERE "
+                                    "id_ordem_transferencia = %1 AND data_liberacao_expedicao IS NULL "
+                                    "AND usuario_liberacao_expedicao IS NULL AND transf_romaneio IS NULL "
+                                    "AND transf_seq_transportadora IS NULL AND transf_placa_veiculo IS NULL "
+                                    "AND transf_numero_nota_saida IS NULL")
+                                .arg(order)),
+                 1);
         // Released again, it gets a new sales order.
         exec(db->app(), kRelease, {double(order), "T2"});
         QVERIFY(salesOrderOf(*db, order).toInt() > pedido);
+        QCOMPARE(situation(*db, order), QString("L"));
     }
 
     void cancelTakesBackAnUninvoicedRelease() {
@@ -245,6 +319,9 @@ private slots:
         QCOMPARE(situation(*db, 4), QString("C"));
         QVERIFY(salesOrderOf(*db, 4).isNull());
         QCOMPARE(count(*db, "SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = 4"), 0);
+        QCOMPARE(count(*db, "SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE "
+                            "id_ordem_transferencia = 4 AND sequencial_item_pedido IS NOT NULL"),
+                 0);
         QCOMPARE(db->scalar("SELECT motivo_cancelamento FROM morva_pcp.ordem_transferencia WHERE "
                             "id_ordem_transferencia = 4")
                      .toString(),
@@ -253,12 +330,6 @@ private slots:
                        "SELECT count(*) FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 4 "
                        "AND usuario_cancelamento = 'morva_app' AND data_cancelamento IS NOT NULL"),
                  1);
-
-        // An invoiced sales order stays as issued.
-        const QVariant invoiced = salesOrderOf(*db, 6);
-        exec(db->app(), kCancel, {6.0, "Devolução integral da carga"});
-        QCOMPARE(situation(*db, 6), QString("C"));
-        QCOMPARE(salesOrderOf(*db, 6), invoiced);
     }
 
     void routinesNeedTheLoginsCompanies() {
@@ -307,8 +378,10 @@ private slots:
         QCOMPARE(count(*db, "SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = 1"), 1);
     }
 
+    void inconsistenciesStayWithTheirSession_data() { roles(); }
     void inconsistenciesStayWithTheirSession() {
         QSqlDatabase other = db->openAppConnection(db->connectionName() + "_b");
+        enableRole(other);
         const QString add = "SELECT pkg_inconsistencia_contabil.adiciona_inconsistencia(?, ?, ?, ?, ?, ?)";
         exec(db->app(), add,
              {1.0, QDate(2025, 3, 4), 77.0, "NF Saída", "10501", "Conta contábil não informada"});

@@ -533,9 +533,10 @@ private slots:
         QCOMPARE(situacaoNoBanco(1), QString("P"));
     }
 
+    // A released order without invoice (shipped, invoiced and received ones are refused by the server).
     void cancelledOrderIsShownInRed() {
         const QString motivo = QStringLiteral("  Cliente desistiu\nda transferência  ");
-        QVERIFY(vai(9));
+        QVERIFY(vai(2));
         cancelaComDialogo([&](TF_OrdemTransferenciaCancelamento* d) {
             d->edtMotivoCancelamento->SetText(motivo);
             d->SpeedButton2->Click();
@@ -545,10 +546,10 @@ private slots:
         QCOMPARE(lista->MainTable->RecNo(), 1);
         QCOMPARE(banco
                      ->scalar("SELECT situacao || motivo_cancelamento FROM morva_pcp.ordem_transferencia "
-                              "WHERE id_ordem_transferencia = 9")
+                              "WHERE id_ordem_transferencia = 2")
                      .toString(),
                  "C" + motivo);
-        QVERIFY(vai(9));
+        QVERIFY(vai(2));
         QCOMPARE(lista->MainTable->FieldByName("DESCRICAO_SITUACAO")->AsString(), QString("Cancelado"));
         QCOMPARE(cores(lista->MainTable->CurrentRow(), false).first, clRed);
         QVERIFY(!lista->B_Cancelar->Enabled());

@@ -110,8 +110,9 @@ private slots:
         QTest::newRow("another company") << 2 << none << none << Todas << QList<int>{101, 102, 104, 110};
         QTest::newRow("0: every permitted company")
             << 0 << none << none << Todas << QList<int>{101, 102, 103, 104, 106, 107, 110};
-        QTest::newRow("a company named is listed without permission")
-            << 4 << none << none << Todas << QList<int>{105, 106, 107, 109};
+        // The database shows a login only orders with a company it may work with.
+        QTest::newRow("a company named lists only the orders the login may see")
+            << 4 << none << none << Todas << QList<int>{106, 107};
         QTest::newRow("last 30 days")
             << 1 << D.addDays(-30) << D << Todas << QList<int>{101, 102, 106, 107, 110};
         QTest::newRow("one day") << 1 << D.addDays(-5) << D.addDays(-5) << Todas << QList<int>{102};
