@@ -20,9 +20,6 @@
 
 namespace {
 
-const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
-const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
 // The widget itself or the nearest parent of type T, within form.
 template <class T> T* inside(QWidget* focused, const TForm* form) {
     for (QWidget* w = focused; w && w != form; w = w->parentWidget())
@@ -36,6 +33,13 @@ bool isMemo(QWidget* focused, const TForm* form) {
 }
 
 } // namespace
+
+// The module's statements seldom quote their column names, so a name the dialect reports folded
+// (lower case on some engines) is written folded.
+QString ColunaSql(TQuery* query, const QString& field) {
+    TDatabase& database = query->ResolveDatabase();
+    return database.Dialect().QuotedColumnName(*database.Connection().driver(), field);
+}
 
 TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
                         TGlyph glyph, QSize size, bool showHint) {

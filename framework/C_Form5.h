@@ -55,6 +55,15 @@ struct TDireitos {
 };
 TDireitos LeDireitos();
 
+// Statement lines holding these open the criteria section and the ordering section that the
+// filter, the lookups and the title click rewrite.
+inline const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
+inline const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+// A result column of query's statement as a statement names it: the name the engine knows it by,
+// between double quotes (an inner double quote doubled), so no column name can change a statement.
+QString ColunaSql(TQuery* query, const QString& field);
+
 // Rewrites the ordering section of query's statement so that it orders by field (direction empty,
 // "ASC" or "DESC"), adding the criteria marker when the statement has none, and opens it again. The
 // hourglass shows meanwhile.
