@@ -1,13 +1,13 @@
 #include "U_Datamodule_Library.h"
 
 #include "U_RotinasServidor.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TConnectionSettings.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlDialect.h"
 #include "platform/lang/TLocalizer.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "platform/ui/TApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,11 +69,15 @@ QStringList TDataModule_Library::ParametrosPadrao() {
     };
 }
 
+std::function<void(const Exception&)> TDataModule_Library::MostraErroCriacao;
+
 QString TDataModule_Library::PastaExecutavel() {
     return pastaExecutavel().isEmpty() ? QCoreApplication::applicationDirPath() : pastaExecutavel();
 }
 
-void TDataModule_Library::SetPastaExecutavel(const QString& folder) { pastaExecutavel() = folder; }
+void TDataModule_Library::SetPastaExecutavel(const QString& folder) {
+    pastaExecutavel() = folder;
+}
 
 void TDataModule_Library::DataModuleCreate(QObject*) {
     const QString arquivo = QDir(PastaExecutavel()).filePath("traducaodevexpress.ini");
@@ -83,8 +87,11 @@ void TDataModule_Library::DataModuleCreate(QObject*) {
         cxLocalizer->SetLanguageIndex(1);
         cxLocalizer->SetActive(true);
     } catch (const std::exception& e) {
-        // The error form is not installed yet at load: the default display shows it.
-        Application()->ShowException(Exception(QString::fromUtf8(e.what())));
+        // The error form is not installed yet at load: the display the module chose shows it.
+        if (MostraErroCriacao)
+            MostraErroCriacao(Exception(QString::fromUtf8(e.what())));
+        else
+            qWarning("%s", e.what());
     }
 }
 

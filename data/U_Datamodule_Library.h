@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
+class Exception;
 class TDatabase;
 class TLocalizer;
 class TsiLangDispatcher;
@@ -29,6 +31,9 @@ public:
     // tests point it elsewhere.
     static QString PastaExecutavel();
     static void SetPastaExecutavel(const QString& folder);
+    // Shows an error met while the data module is created (the grid texts file that cannot be
+    // read); the module sets the application's default display, since no error form exists yet.
+    static std::function<void(const Exception&)> MostraErroCriacao;
 };
 
 extern TDataModule_Library* DataModule_Library;

@@ -3,12 +3,14 @@
 #include "C_Form5.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBGrid.h"
+#include "platform/ui/TFieldDataLink.h"
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/TToolSeparator.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace {
@@ -23,6 +27,8 @@ namespace {
 const QString ClassSpeedButton = QStringLiteral("TSpeedButton");
 const QString ClassMenuItem = QStringLiteral("TMenuItem");
 const QString ClassDBGrid = QStringLiteral("TDBGrid");
+const QString TransacaoDesfeita =
+    QStringLiteral("A transação foi desfeita pelo servidor após um erro; nada foi gravado.");
 
 bool editing(const TQuery* table) {
     return table->State() == dsEdit || table->State() == dsInsert;
@@ -123,8 +129,11 @@ void TF_DetailGrid5::MostraEditando() {
         MainTable->Cancel();
 }
 
+// The record is only looked at: its controls do not start an edit, closing asks nothing, and
+// whatever a handler changed meanwhile is taken back, so nothing of it is left for a later save.
 void TF_DetailGrid5::ConsultaRegistro(TQuery* MTable) {
     MainTable = MTable;
+    const QScopedValueRollback consultando(Consultando, true);
     struct Estado {
         QPointer<QObject> object;
         bool enabled;
@@ -134,14 +143,26 @@ void TF_DetailGrid5::ConsultaRegistro(TQuery* MTable) {
         states.append({o, o->property("enabled").toBool()});
         o->setProperty("enabled", false);
     }
-    struct Devolve {
-        const QList<Estado>& states;
-        ~Devolve() {
-            for (const Estado& s : states)
-                if (s.object)
-                    s.object->setProperty("enabled", s.enabled);
-        }
-    } devolve{states};
+    QList<QPair<QPointer<TDataSource>, bool>> sources;
+    for (TDataSource* source : MainTable->DataSources()) {
+        sources.append({source, AutoEdit(source)});
+        SetAutoEdit(source, false);
+    }
+    const bool pendentes = MainTable->UpdatesPending();
+    const auto devolve = qScopeGuard([&] {
+        for (const Estado& s : std::as_const(states))
+            if (s.object)
+                s.object->setProperty("enabled", s.enabled);
+        for (const auto& [source, autoEdit] : std::as_const(sources))
+            if (source)
+                SetAutoEdit(source, autoEdit);
+        if (!MainTable->Active())
+            return;
+        if (editing(MainTable))
+            MainTable->Cancel();
+        if (!pendentes && MainTable->UpdatesPending())
+            MainTable->CancelUpdates();
+    });
     ShowModal();
 }
 
@@ -151,6 +172,7 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery* MTable, bool Pergunta, int Retorno) 
     if (Retorno != mrYes)
         return;
     MainTable = MTable;
+    const TBookmark escolhido = MainTable->GetBookmark();
     Transacao(
         [this] {
             MainTable->Delete();
@@ -158,13 +180,28 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery* MTable, bool Pergunta, int Retorno) 
             if (OnCommit)
                 OnCommit(true);
         },
-        [this] { Cancela(); });
+        [this, escolhido] {
+            // The record comes back and is current again, as the user chose it; what follows the
+            // current record (button states of the caller) follows it again.
+            Cancela();
+            if (MainTable->BookmarkValid(escolhido))
+                MainTable->GotoBookmark(escolhido);
+            if (const TDataSetNotifyEvent scrolled = MainTable->AfterScroll)
+                scrolled(MainTable);
+        });
 }
 
 // --- steps
 
+// A refused insert (its insert event failed) leaves no blank record behind.
 void TF_DetailGrid5::Novo() {
-    MainTable->Insert();
+    try {
+        MainTable->Insert();
+    } catch (...) {
+        if (editing(MainTable))
+            MainTable->Cancel();
+        throw;
+    }
 }
 
 void TF_DetailGrid5::Altera() {
@@ -192,8 +229,11 @@ void TF_DetailGrid5::Transacao(const std::function<void()>& steps, const std::fu
         db.StartTransaction();
     try {
         steps();
-        if (db.InTransaction())
-            db.Commit();
+        // A statement that failed inside the steps made the server give the transaction up;
+        // even when its error was swallowed, nothing of it may be reported as saved.
+        if (!db.InTransaction())
+            throw EDatabaseError(TransacaoDesfeita);
+        db.Commit();
     } catch (...) {
         if (db.InTransaction())
             db.Rollback();
@@ -219,21 +259,15 @@ void TF_DetailGrid5::ExecutaOnExit() {
         handler = edit->OnExit;
         edit->OnExit = nullptr;
     }
-    const auto restore = [&] {
+    const auto restore = qScopeGuard([&] {
         if (edit && focused)
             edit->OnExit = handler;
         if (focused && focused->isVisible() && focused->isEnabled() && focused->focusPolicy() != Qt::NoFocus)
             focused->setFocus(Qt::OtherFocusReason);
-    };
-    try {
-        SetActiveControl(nullptr);
-        if (handler)
-            handler(edit);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    });
+    SetActiveControl(nullptr);
+    if (handler)
+        handler(edit);
 }
 
 // --- read-only lock
@@ -317,7 +351,9 @@ void TF_DetailGrid5::FormShow(QObject*) {
 }
 
 void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action) {
-    if (!MainTable || NO_Update)
+    // A user without change rights is not asked about a record he could only look at; a new
+    // record he typed is asked about as anybody's.
+    if (!MainTable || Consultando || (NO_Update && MainTable->State() != dsInsert))
         return;
     if (editing(MainTable))
         ExecutaOnExit();

@@ -116,4 +116,5 @@ private:
     TSavedObjects SavedObjects;
     int SavedObjectsCount = 0;
     bool SaveObjectsNow = false;
+    bool Consultando = false; // ConsultaRegistro is showing the record
 };

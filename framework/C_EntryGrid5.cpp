@@ -20,6 +20,9 @@
 #include "platform/ui/TToolBar.h"
 #include "platform/ui/TToolSeparator.h"
 
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
 std::function<std::unique_ptr<TDialogoFiltro>(TF_EntryGrid5*)> TF_EntryGrid5::CriaDialogoFiltro;
 std::function<std::unique_ptr<TListagemGrade>()> TF_EntryGrid5::CriaListagem;
 
@@ -58,7 +61,11 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     B_Sair = CriaBotao(ToolBar1, "B_Sair", "&Sair", "Fechar a janela", TGlyph::Exit, size);
 
     B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };
-    B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
+    B_Exclui->OnClick = [this](QObject* s) {
+        // A refused delete puts the record back: the buttons follow the list whatever happened.
+        const auto estados = qScopeGuard([this] { Ativa_Desativa_Botoes(); });
+        B_ExcluiClick(s);
+    };
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
     B_Filtro->OnClick = [this](QObject* s) { B_FiltroClick(s); };
     B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
@@ -171,10 +178,7 @@ void TF_EntryGrid5::B_FiltroClick(QObject*) {
     if (!CriaDialogoFiltro)
         return;
     const std::unique_ptr<TDialogoFiltro> dialog = CriaDialogoFiltro(this);
-    struct Esquece {
-        TDialogoFiltro*& dialog;
-        ~Esquece() { dialog = nullptr; }
-    } esquece{F_FiltroGlobal2 = dialog.get()};
+    const QScopedValueRollback esquece(F_FiltroGlobal2, dialog.get());
     CopiaCriterios(dialog->Q_Criterio(), Q_Criterio_Filtro2);
     dialog->Filtro(MainTable);
     if (dialog->OK())

@@ -21,6 +21,10 @@ namespace {
 
 // Errors of the online accounting carry this marker (upper case only).
 const QString MarcaContabilizacao = QStringLiteral("CTB_ONLINE");
+// The host database's own text for a lost connection; with the connection gone it cannot be asked.
+const QString MensagemConexaoPerdida =
+    QStringLiteral("A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.");
+const QString MensagemSemTexto = QStringLiteral("Ocorreu um erro sem descrição.");
 
 void executa(const QStringList& statement) {
     TQuery q;
@@ -75,10 +79,22 @@ TF_Erro::TF_Erro(QWidget* owner) : TForm(owner, "F_Erro") {
 }
 
 void TF_Erro::Translate(QObject*, const Exception& E) {
-    if (E.Message().contains(MarcaContabilizacao))
+    if (E.Message().contains(MarcaContabilizacao) && !ConexaoPerdida(E))
         ListaInconsistencias();
     else
-        MostraErro(E.Message());
+        MostraErro(E);
+}
+
+bool TF_Erro::ConexaoPerdida(const Exception& E) {
+    const auto* erro = dynamic_cast<const EDatabaseError*>(&E);
+    if (!erro)
+        return false;
+    // SQLSTATE class 08 (connection exception) and 57P0x (the server ended the session).
+    const QString codigo = erro->NativeErrorCode();
+    if (codigo.startsWith(QLatin1String("08")) || codigo.startsWith(QLatin1String("57P0")))
+        return true;
+    // The driver's own refusal once it knows the connection is gone.
+    return codigo.isEmpty() && E.Message().contains(QLatin1String("database not open"), Qt::CaseInsensitive);
 }
 
 // The accounting records what made it fail; the listing shows it when there is anything, and the
@@ -88,6 +104,9 @@ void TF_Erro::ListaInconsistencias() {
     try {
         TF_ProcessarContabilizacaoInconsistencia* lista =
             Application()->CreateForm(F_ProcessarContabilizacaoInconsistencia);
+        // A listing whose creation failed has had its error shown by the creation itself.
+        if (!lista->CreatedWhole())
+            Abort();
         lista->Q_Inconsistencia->Close();
         lista->Q_Inconsistencia->Open();
         if (lista->Q_Inconsistencia->RecordCount() > 0)
@@ -112,21 +131,37 @@ void TF_Erro::LiberaInconsistencias() {
     executa({"DELETE FROM MORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"});
 }
 
-void TF_Erro::MostraErro(const QString& mensagem) {
-    sMensagemTecnica = mensagem;
-    {
-        TQuery q(this);
-        q.SetDatabaseName(Data_Base);
-        q.SQL().Add("select " + Dialeto().RoutineExpression(Rotina::MensagemErro, {":1"}) + " mensagem" +
-                    Dialeto().OneRowFrom());
-        q.ParamByName("1").SetAsString(mensagem);
-        q.Open();
-        QString texto = q.FieldByName("mensagem")->AsString();
-        texto.replace("\r\n", "\n");
-        Memo1->setPlainText(texto);
+// The database's translation of the raw message; when the database cannot give one, the raw
+// message itself, and for a lost connection what the user can do about it. Never an empty box.
+void TF_Erro::MostraErro(const Exception& E) {
+    sMensagemTecnica = E.Message();
+    QString texto;
+    if (ConexaoPerdida(E)) {
+        texto = MensagemConexaoPerdida;
+    } else {
+        try {
+            texto = TraduzMensagem(E.Message());
+        } catch (const Exception& falha) {
+            texto = ConexaoPerdida(falha) ? MensagemConexaoPerdida : E.Message();
+        }
     }
+    if (texto.trimmed().isEmpty())
+        texto = E.Message().trimmed().isEmpty() ? MensagemSemTexto : E.Message();
+    Memo1->setPlainText(texto);
     Memo1->setFocus();
     ShowModal();
+}
+
+QString TF_Erro::TraduzMensagem(const QString& mensagem) {
+    TQuery q(this);
+    q.SetDatabaseName(Data_Base);
+    q.SQL().Add("select " + Dialeto().RoutineExpression(Rotina::MensagemErro, {":1"}) + " mensagem" +
+                Dialeto().OneRowFrom());
+    q.ParamByName("1").SetAsString(mensagem);
+    q.Open();
+    QString texto = q.FieldByName("mensagem")->AsString();
+    texto.replace("\r\n", "\n");
+    return texto;
 }
 
 void TF_Erro::SpeedButton1Click(QObject*) {

@@ -33,9 +33,12 @@ public:
 
     // The text "Copiar informações técnicas" puts on the clipboard.
     QString InformacoesTecnicas() const;
+    // Whether E says the connection to the database is gone.
+    static bool ConexaoPerdida(const Exception& E);
 
 private:
-    void MostraErro(const QString& mensagem);
+    void MostraErro(const Exception& E);
+    QString TraduzMensagem(const QString& mensagem);
     void ListaInconsistencias();
     void LiberaInconsistencias();
 };

@@ -25,6 +25,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ToolButton1 = CriaSeparador(ToolBar1, "ToolButton1", 8, true);
     B_Imprime = CriaBotao(ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório", TGlyph::Print, {65, 26});
     B_Imprime->OnClick = [this](QObject* s) { B_ImprimeClick(s); };
+    // Until the printed listing exists there is nothing to print: no button that does nothing.
+    B_Imprime->SetVisible(false);
 
     Q_Inconsistencia = new TQuery(this, "Q_Inconsistencia");
     Q_Inconsistencia->SetDatabaseName(Data_Base);

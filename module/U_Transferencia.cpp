@@ -14,13 +14,23 @@
 #include "platform/ui/TApplication.h"
 #include "transfer/U_OrdemTransferencia.h"
 
+#include <QScopeGuard>
+
 namespace {
 
-// Makes a global object owned by the application and stores it in its module-wide reference.
+// Makes a global form through the form-creation path (its creation handler runs), owned by the
+// application without becoming its main form, and stores it in its module-wide reference.
 template <class T> void criaGlobal(T*& reference) {
-    reference = new T();
+    reference = TForm::Create<T>();
     reference->hide();
     Application()->Own(reference);
+}
+
+// After LibExit the module's objects are gone; an export called then says so instead of using them.
+void exigeCarregado() {
+    if (!DataModule_Library || !F_Erro)
+        throw Exception(
+            "O módulo de Ordem de Transferência já foi finalizado (LibExit) e não pode ser usado.");
 }
 
 template <class T> void liberaGlobal(T*& reference) {
@@ -39,6 +49,7 @@ void Carregar() {
     criaGlobal(F_PesquisaGlobal5);
     criaGlobal(F_PesquisaGlobal5Report);
     criaGlobal(F_Erro);
+    TDataModule_Library::MostraErroCriacao = [](const Exception& E) { Application()->ShowException(E); };
     DataModule_Library = new TDataModule_Library(Application());
 }
 
@@ -52,11 +63,15 @@ bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& local) {
     return RelogiosDivergem(servidor, local, local);
 }
 
-void Descarregar() { TApplication::Finalize(); }
+void Descarregar() {
+    TApplication::Finalize();
+}
 
 void DBSync(int, void* Handle, int) {
+    exigeCarregado();
     TF_Erro* erro = F_Erro;
-    Application()->SetOnException(erro, [erro](QObject* Sender, const Exception& E) { erro->Translate(Sender, E); });
+    Application()->SetOnException(
+        erro, [erro](QObject* Sender, const Exception& E) { erro->Translate(Sender, E); });
 
     TDatabase* db = DataModule_Library->Database1;
     db->CloseDataSets();
@@ -75,19 +90,24 @@ void DBSync(int, void* Handle, int) {
 }
 
 void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
+    exigeCarregado();
     TF_OrdemTransferencia* form = Application()->CreateForm(F_OrdemTransferencia);
     if (!Modal) {
+        // Closed, the window goes with its rows instead of waiting hidden for the unload.
+        form->OnClose = [form, fecha = form->OnClose](QObject* Sender, TCloseAction& Action) {
+            if (fecha)
+                fecha(Sender, Action);
+            if (Action == caHide)
+                Action = caFree;
+        };
         form->Show();
         return;
     }
-    struct Libera {
-        TF_OrdemTransferencia* form;
-        ~Libera() {
-            if (F_OrdemTransferencia == form)
-                F_OrdemTransferencia = nullptr;
-            form->Free();
-        }
-    } libera{form};
+    const auto libera = qScopeGuard([form] {
+        if (F_OrdemTransferencia == form)
+            F_OrdemTransferencia = nullptr;
+        form->Free();
+    });
     const QDateTime antes = RelogioLocal();
     const QDateTime servidor = InstanteServidor();
     const QDateTime depois = RelogioLocal();

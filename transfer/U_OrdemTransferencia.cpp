@@ -9,6 +9,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/lang/TsiLang.h"
 #include "platform/ui/ControlLook.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TAlignLayout.h"
@@ -24,6 +25,8 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
 #include "platform/ui/TToolSeparator.h"
+
+#include <QScopeGuard>
 
 TF_OrdemTransferencia* F_OrdemTransferencia = nullptr;
 
@@ -50,6 +53,8 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
     B_Cancelar = CriaBotao(ToolBar1, "B_Cancelar", "&Cancelar", "Cancelar Ordem de Transferência",
                            TGlyph::Cancel, {65, 26});
     B_Cancelar->OnClick = [this](QObject* s) { B_CancelarClick(s); };
+    // In Spanish "En&contra" already answers Alt+C.
+    siLang_F_EntryGrid5->AddCaption("B_Cancelar", {"&Cancelar", "Cance&lar"});
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
 
     Q_Empresa = new TQuery(this, "Q_Empresa");
@@ -262,10 +267,7 @@ void TF_OrdemTransferencia::B_ExcluiClick(QObject* Sender) {
 
 void TF_OrdemTransferencia::B_CancelarClick(QObject*) {
     TF_OrdemTransferenciaCancelamento* dialogo = TForm::Create<TF_OrdemTransferenciaCancelamento>(this);
-    struct Libera {
-        TF_OrdemTransferenciaCancelamento* dialogo;
-        ~Libera() { dialogo->Free(); }
-    } libera{dialogo};
+    const auto libera = qScopeGuard([dialogo] { dialogo->Free(); });
     if (dialogo->ShowModal() != mrOk)
         return;
     TCursorGuard ampulheta;

@@ -7,6 +7,8 @@
 
 namespace {
 
+const int TamanhoMotivoCancelamento = 2000;
+
 // Blanks and control characters, line breaks included.
 bool Branco(QChar c) {
     return c.isSpace() || c.category() == QChar::Other_Control;
@@ -31,6 +33,8 @@ TF_OrdemTransferenciaCancelamento::TF_OrdemTransferenciaCancelamento(QWidget* ow
     lblMotivoCancelamento->setGeometry(16, 60, 70, 16);
     edtMotivoCancelamento = new TMemo(this, "edtMotivoCancelamento");
     edtMotivoCancelamento->setGeometry(88, 60, 301, 89);
+    // No more than the order's cancellation reason column holds, so the server never refuses it.
+    edtMotivoCancelamento->SetMaxLength(TamanhoMotivoCancelamento);
 }
 
 void TF_OrdemTransferenciaCancelamento::SpeedButton2Click(QObject* Sender) {

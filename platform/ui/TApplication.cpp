@@ -106,6 +106,20 @@ void TApplication::HandleException(QObject* sender, const Exception& error) noex
     }
 }
 
+void TApplication::PostException(QObject* sender, std::exception_ptr error) noexcept {
+    if (m_errorPosted)
+        return;
+    m_errorPosted = true;
+    QPointer<QObject> from(sender);
+    QMetaObject::invokeMethod(
+        this,
+        [this, from, error] {
+            m_errorPosted = false;
+            Guard(from.data(), [&] { std::rethrow_exception(error); });
+        },
+        Qt::QueuedConnection);
+}
+
 void TApplication::ShowException(const Exception& error) noexcept {
     try {
         Dialogs::Error(error.Message());
@@ -140,8 +154,12 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (focus ? target != focus : !target->isWindow())
         return false;
     for (QWidget* w = target; w; w = w->parentWidget()) {
-        if (auto* form = qobject_cast<TForm*>(w))
-            return form->DispatchKey(target, static_cast<QKeyEvent*>(event));
+        if (auto* form = qobject_cast<TForm*>(w)) {
+            // A key whose routing failed is taken: it must not reach the control half-handled.
+            bool taken = true;
+            Contain(form, [&] { taken = form->DispatchKey(target, static_cast<QKeyEvent*>(event)); });
+            return taken;
+        }
         if (w->isWindow())
             break;
     }

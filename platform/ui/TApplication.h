@@ -1,6 +1,8 @@
 // The module's application object: owns the module's long-lived forms, creates forms, routes key
 // presses to the forms, and runs every event handler inside its guard so that no exception ever
-// crosses the Qt event loop (a silent abort is dropped, any other error goes to the hook).
+// crosses the Qt event loop (a silent abort is dropped, any other error goes to the hook). Code
+// that Qt calls in the middle of its own work contains its errors and hands them to the hook
+// once that work is over.
 #pragma once
 
 #include "platform/db/Exceptions.h"
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -34,6 +37,15 @@ public:
     // Runs handler. A silent abort ends it quietly; any other error goes to HandleException.
     // Answers true when the handler ran to its end.
     template <class F> bool Guard(QObject* sender, F&& handler) noexcept;
+    // For code that Qt calls in the middle of its own work (a model's data or setData, a delegate,
+    // an event filter, a paint, a timer, a queued call): runs handler and lets no error go back
+    // into Qt. A silent abort ends it quietly; any other error is handed to the hook by a queued
+    // call, so that the hook runs once Qt's call is over. Answers true when the handler ran to its
+    // end; the caller then returns its failure value.
+    template <class F> bool Contain(QObject* sender, F&& handler) noexcept;
+    // Hands error to the hook once the events waiting now are handled. While one error waits,
+    // further ones (the same fault met again by every cell of a paint) are dropped.
+    void PostException(QObject* sender, std::exception_ptr error) noexcept;
     // Gives the error to the hook, or to ShowException while no hook is set. An error raised by
     // the hook itself is shown by ShowException.
     void HandleException(QObject* sender, const Exception& error) noexcept;
@@ -65,10 +77,22 @@ private:
     QList<QPointer<QWidget>> m_owned;
     QPointer<QWidget> m_mainForm;
     bool m_routingKeys = false;
+    bool m_errorPosted = false;
 };
 
 // The module's application object.
 TApplication* Application();
+
+template <class F> bool TApplication::Contain(QObject* sender, F&& handler) noexcept {
+    try {
+        std::forward<F>(handler)();
+        return true;
+    } catch (const EAbort&) {
+    } catch (...) {
+        PostException(sender, std::current_exception());
+    }
+    return false;
+}
 
 template <class F> bool TApplication::Guard(QObject* sender, F&& handler) noexcept {
     try {

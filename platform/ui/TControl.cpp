@@ -3,6 +3,7 @@
 #include "TApplication.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -11,13 +12,6 @@ namespace {
 bool isWindowSwitch(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
-
-struct Flag {
-    explicit Flag(bool& f) : flag(f), was(f) { flag = true; }
-    ~Flag() { flag = was; }
-    bool& flag;
-    bool was;
-};
 
 } // namespace
 
@@ -53,7 +47,7 @@ TControlEvents* TControlEvents::ControlOf(QWidget* focused, const QWidget* form)
 void TControlEvents::LeaveByCode(QWidget* self) {
     UpdateRecord();
     {
-        Flag exiting(m_inExit);
+        const QScopedValueRollback exiting(m_inExit, true);
         if (const TNotifyEvent handler = OnExit)
             handler(self);
     }

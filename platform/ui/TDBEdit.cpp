@@ -6,6 +6,8 @@
 
 #include "platform/db/TField.h"
 
+#include <QScopedValueRollback>
+
 TDBEdit::TDBEdit(QWidget* parent, const QString& name) : TControl<QLineEdit>(parent), TDataAware(this) {
     setObjectName(name);
     Link()->DataChange = [this] { ShowField(); };
@@ -50,9 +52,8 @@ void TDBEdit::ShowField() {
     const QString shown = field ? FieldText(field, Entered() && Link()->CanModify()) : QString();
     if (shown == text())
         return;
-    m_showing = true;
+    const QScopedValueRollback showing(m_showing, true);
     setText(shown);
-    m_showing = false;
 }
 
 bool TDBEdit::AllowChange() {
@@ -75,9 +76,8 @@ void TDBEdit::UserEdited() {
             Link()->Reset();
             return;
         }
-        m_showing = true;
+        const QScopedValueRollback showing(m_showing, true);
         setText(typed);
-        m_showing = false;
     }
     Link()->Modified();
 }

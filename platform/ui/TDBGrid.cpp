@@ -4,6 +4,7 @@
 #include "TDataSetTableModel.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 int TColumn::Index() const {
     return m_grid->Columns().indexOf(const_cast<TColumn*>(this));
@@ -110,6 +111,8 @@ void TDBGrid::SetSelectedIndex(int index) {
 
 void TDBGrid::SetReadOnly(bool readOnly) {
     m_readOnly = readOnly;
+    // Nothing to edit cell by cell: Tab leaves a read-only grid for the next control.
+    setTabKeyNavigation(!readOnly);
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed);
@@ -119,12 +122,11 @@ void TDBGrid::SetReadOnly(bool readOnly) {
 void TDBGrid::FollowCursor(int row) {
     if (m_following)
         return;
-    m_following = true;
+    const QScopedValueRollback following(m_following, true);
     if (row >= 0)
         setCurrentIndex(m_model->index(row, qMin(m_selectedIndex, qMax(0, ColumnCount() - 1))));
     else
         selectionModel()->clearCurrentIndex();
-    m_following = false;
 }
 
 // The user moved in the grid: the dataset's cursor follows; a refused scroll puts the grid back.
@@ -135,7 +137,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     m_selectedIndex = current.column();
     if (current.row() == m_model->CurrentRow())
         return;
-    if (!Application()->Guard(this, [&] { m_model->SetCurrentRow(current.row()); }))
+    if (!Application()->Contain(this, [&] { m_model->SetCurrentRow(current.row()); }))
         FollowCursor(m_model->CurrentRow());
 }
 

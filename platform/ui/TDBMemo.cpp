@@ -6,6 +6,8 @@
 
 #include "platform/db/TField.h"
 
+#include <QScopedValueRollback>
+
 TDBMemo::TDBMemo(QWidget* parent, const QString& name) : TControl<QPlainTextEdit>(parent), TDataAware(this) {
     setObjectName(name);
     setTabChangesFocus(true);
@@ -38,9 +40,8 @@ void TDBMemo::ShowField() {
     const QString shown = field ? field->AsString() : QString();
     if (shown == toPlainText())
         return;
-    m_showing = true;
+    const QScopedValueRollback showing(m_showing, true);
     setPlainText(shown);
-    m_showing = false;
 }
 
 void TDBMemo::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 #include "TDataSetTableModel.h"
 
+#include "TApplication.h"
 #include "platform/db/Variants.h"
 
 #include <algorithm>
@@ -125,8 +126,13 @@ QString TDataSetTableModel::DisplayText(int row, int column) const {
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
-        return {};
+    QVariant result;
+    if (index.isValid())
+        Application()->Contain(m_source, [&] { result = cellData(index, role); });
+    return result;
+}
+
+QVariant TDataSetTableModel::cellData(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(index.row(), index.column());
@@ -152,17 +158,25 @@ QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    const TField* f = FieldOfColumn(index.column());
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (f && !f->ReadOnly && f->DataSet()->CanModify())
-        flags |= Qt::ItemIsEditable;
+    Application()->Contain(m_source, [&] {
+        const TField* f = FieldOfColumn(index.column());
+        if (f && !f->ReadOnly && f->DataSet()->CanModify())
+            flags |= Qt::ItemIsEditable;
+    });
     return flags;
 }
 
 bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    bool written = false;
+    return role == Qt::EditRole &&
+           Application()->Contain(m_source, [&] { written = WriteCell(index, value); }) && written;
+}
+
+bool TDataSetTableModel::WriteCell(const QModelIndex& index, const QVariant& value) {
     TField* f = FieldOfColumn(index.column());
     TDataSet* ds = shownDataSet(m_source);
-    if (role != Qt::EditRole || !f || !ds || !index.isValid())
+    if (!f || !ds || !index.isValid())
         return false;
     SetCurrentRow(index.row());
     const bool browsing = ds->State() == dsBrowse;

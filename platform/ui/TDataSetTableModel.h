@@ -27,13 +27,18 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     // DisplayRole: the field's display text; EditRole: the value; TextAlignmentRole: numbers to
-    // the right. Header captions are the fields' display labels.
+    // the right. Header captions are the fields' display labels. An error while reading a cell
+    // goes to the application's hook after the call and the cell reads empty.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Writes value into the row's field: the cursor moves to the row, the dataset goes into edit
-    // (and posts again when it was browsing). Exceptions of the dataset propagate.
+    // WriteCell for the grid's editors: a refusal is taken back, goes to the application's hook
+    // after the call and answers false.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Writes value into the row's field: the cursor moves to the row, the dataset goes into edit
+    // (and posts again when it was browsing). A refusal of the dataset is taken back and goes on;
+    // false when the cell shows no field.
+    bool WriteCell(const QModelIndex& index, const QVariant& value);
 
     // The row's value and display text of any field of the dataset, without moving the cursor.
     QVariant Value(int row, const QString& fieldName) const;
@@ -63,6 +68,7 @@ signals:
     void ValuesChanged();
 
 private:
+    QVariant cellData(const QModelIndex& index, int role) const;
     void reset();
     void recordChanged();
     void fieldChanged(TField* field);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace {
@@ -41,12 +42,13 @@ TForm::~TForm() {
     }
 }
 
-void TForm::DoCreate() {
+bool TForm::DoCreate() {
     if (m_created)
-        return;
+        return m_createdWhole;
     m_created = true;
     if (const TNotifyEvent handler = OnCreate)
-        Application()->Guard(this, [&] { handler(this); });
+        m_createdWhole = Application()->Guard(this, [&] { handler(this); });
+    return m_createdWhole;
 }
 
 void TForm::DestroyOwnedForms() {
@@ -115,6 +117,7 @@ TModalResult TForm::ShowModal() {
         throw Exception(QStringLiteral("Não é possível tornar modal uma janela visível"));
     QEventLoop loop;
     ModalState state{&loop};
+    const TModalResult previous = m_modalResult;
     m_modal = &state;
     m_modalResult = mrNone;
     setWindowModality(Qt::ApplicationModal);
@@ -122,6 +125,20 @@ TModalResult TForm::ShowModal() {
     const bool hourglass = QGuiApplication::overrideCursor() != nullptr;
     if (hourglass)
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    // Whatever ends the display, an error unwinding through it included, the form is left
+    // neither modal nor shown, and the caller's cursor is back.
+    bool ended = false;
+    const auto restore = qScopeGuard([&] {
+        if (hourglass)
+            QGuiApplication::restoreOverrideCursor();
+        if (state.destroyed)
+            return;
+        m_modal = nullptr;
+        if (!ended)
+            m_modalResult = previous;
+        hide();
+        setWindowModality(Qt::NonModal);
+    });
     ShowWindow();
     while (!state.destroyed) {
         if (m_modalResult == mrNone)
@@ -132,14 +149,8 @@ TModalResult TForm::ShowModal() {
         if (state.destroyed || m_modalResult != mrNone)
             break;
     }
-    if (hourglass)
-        QGuiApplication::restoreOverrideCursor();
-    if (state.destroyed)
-        return mrCancel;
-    m_modal = nullptr;
-    hide();
-    setWindowModality(Qt::NonModal);
-    return m_modalResult;
+    ended = true;
+    return state.destroyed ? mrCancel : m_modalResult;
 }
 
 // The end of a modal display asks the close protocol; a refusal or an error keeps the form open.

@@ -26,8 +26,11 @@ public:
     ~TForm() override;
 
     template <class T, class... Args> static T* Create(Args&&... args);
-    // Runs OnCreate (once); TForm::Create and TApplication::CreateForm call it.
-    void DoCreate();
+    // Runs OnCreate (once); TForm::Create and TApplication::CreateForm call it. An error of the
+    // handler goes to the hook; answers whether the handler ran to its end.
+    bool DoCreate();
+    // Whether OnCreate ran, and to its end.
+    bool CreatedWhole() const { return m_created && m_createdWhole; }
 
     // --- display
     // Shows the form modally and answers the modal result that ended the display.
@@ -104,6 +107,7 @@ private:
     TBorderStyle m_borderStyle = bsSizeable;
     int m_borderIcons = biSystemMenu | biMinimize | biMaximize;
     bool m_created = false;
+    bool m_createdWhole = true;
     bool m_destroyed = false;
     bool m_releasePosted = false;
 };

@@ -15,6 +15,11 @@ QSize TGridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& in
 
 void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
+    m_view->drawGuarded([&] { paintCell(painter, option, index); });
+}
+
+void TGridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     TGridColumn* column = m_view->Column(index.column());
     const TDataSetTableModel* model = m_view->DataModel();
     const TGridStyleSheet& styles = m_view->Styles();

@@ -34,8 +34,9 @@ void TGridFooter::paintEvent(QPaintEvent*) {
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.setPen(style.TextColor);
-        const QString text =
-            p.fontMetrics().elidedText(m_view->FooterText(column), Qt::ElideLeft, cell.width() - 6);
+        QString sum;
+        m_view->drawGuarded([&] { sum = m_view->FooterText(column); });
+        const QString text = p.fontMetrics().elidedText(sum, Qt::ElideLeft, cell.width() - 6);
         p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 }

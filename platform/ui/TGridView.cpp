@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <cmath>
@@ -96,11 +97,9 @@ void TGridView::SetFocusedColumn(TGridColumn* column) {
     const int row = m_model->CurrentRow();
     m_focusedColumn = column->Index();
     if (row >= 0) {
-        const bool was = m_syncing;
-        m_syncing = true;
+        const QScopedValueRollback syncing(m_syncing, true);
         selectionModel()->setCurrentIndex(m_model->index(row, column->Index()),
                                           QItemSelectionModel::NoUpdate);
-        m_syncing = was;
     }
 }
 
@@ -165,7 +164,7 @@ void TGridView::ColumnChanged(TGridColumn* column) {
 void TGridView::layoutColumns() {
     if (m_layingOut || m_header->count() != m_columns.size())
         return;
-    m_layingOut = true;
+    const QScopedValueRollback layingOut(m_layingOut, true);
     int total = 0;
     for (const TGridColumn* c : m_columns) {
         m_header->setSectionHidden(c->Index(), !c->Visible());
@@ -186,7 +185,6 @@ void TGridView::layoutColumns() {
         }
         m_header->resizeSection(c->Index(), qMax(size, 1));
     }
-    m_layingOut = false;
     m_footer->update();
 }
 
@@ -216,7 +214,7 @@ void TGridView::paintEvent(QPaintEvent* event) {
     p.setPen(m_styles.Content.TextColor.isValid() ? m_styles.Content.TextColor
                                                   : palette().color(QPalette::Text));
     p.drawText(viewport()->rect().adjusted(4, 6, -4, 0), Qt::AlignHCenter | Qt::AlignTop,
-               TLocalizer::Text(GridTexts::NoData, "<No data to display>"));
+               TLocalizer::Text(GridTexts::NoData, "<Sem dados para exibir>"));
 }
 
 void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -225,9 +223,10 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
         m_focusedColumn = current.column();
     if (m_syncing || !current.isValid() || current.row() == m_model->CurrentRow())
         return;
-    m_syncing = true;
-    Application()->Guard(this, [&] { m_model->SetCurrentRow(current.row()); });
-    m_syncing = false;
+    {
+        const QScopedValueRollback syncing(m_syncing, true);
+        Application()->Contain(this, [&] { m_model->SetCurrentRow(current.row()); });
+    }
     if (currentIndex().row() != m_model->CurrentRow()) {
         // The dataset refused to move, or leaving its record changed its rows: the selection goes
         // to the dataset's record once this change is over.
@@ -239,7 +238,7 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
 void TGridView::dataSetScrolled(int row) {
     if (m_syncing)
         return;
-    m_syncing = true;
+    const QScopedValueRollback syncing(m_syncing, true);
     if (row < 0) {
         selectionModel()->clear();
     } else {
@@ -253,7 +252,6 @@ void TGridView::dataSetScrolled(int row) {
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(index);
     }
-    m_syncing = false;
 }
 
 void TGridView::focusInEvent(QFocusEvent* event) {
@@ -275,7 +273,7 @@ void TGridView::mousePressEvent(QMouseEvent* event) {
         return;
     const QVariant next =
         CellChecked(index.row(), column) ? column->ValueUnchecked() : column->ValueChecked();
-    Application()->Guard(this, [&] { m_model->setData(index, next); });
+    Application()->Guard(this, [&] { m_model->WriteCell(index, next); });
 }
 
 void TGridView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -311,9 +309,11 @@ void TGridView::showHeaderMenu(int section, const QPoint& globalPos) {
     if (!column || !m_sorting || column->FieldName().isEmpty())
         return;
     QMenu menu(this);
-    QAction* up = menu.addAction(TLocalizer::Text(GridTexts::SortAscending, "Sort Ascending"));
-    QAction* down = menu.addAction(TLocalizer::Text(GridTexts::SortDescending, "Sort Descending"));
-    QAction* none = menu.addAction(TLocalizer::Text(GridTexts::ClearSorting, "Clear Sorting"));
+    QAction* up =
+        menu.addAction(TLocalizer::Text(GridTexts::SortAscending, "Classificar em ordem crescente"));
+    QAction* down =
+        menu.addAction(TLocalizer::Text(GridTexts::SortDescending, "Classificar em ordem decrescente"));
+    QAction* none = menu.addAction(TLocalizer::Text(GridTexts::ClearSorting, "Remover classificação"));
     up->setCheckable(true);
     up->setChecked(column->SortOrder() == soAscending);
     down->setCheckable(true);
@@ -333,12 +333,10 @@ void TGridView::showFooterMenu(int section, const QPoint& globalPos) {
         const char* key;
         const char* builtIn;
     };
-    const Choice choices[] = {{skSum, GridTexts::SummarySum, "Sum"},
-                              {skMin, GridTexts::SummaryMin, "Min"},
-                              {skMax, GridTexts::SummaryMax, "Max"},
-                              {skCount, GridTexts::SummaryCount, "Count"},
-                              {skAverage, GridTexts::SummaryAverage, "Average"},
-                              {skNone, GridTexts::SummaryNone, "None"}};
+    const Choice choices[] = {
+        {skSum, GridTexts::SummarySum, "Soma"},          {skMin, GridTexts::SummaryMin, "Mínimo"},
+        {skMax, GridTexts::SummaryMax, "Máximo"},        {skCount, GridTexts::SummaryCount, "Contagem"},
+        {skAverage, GridTexts::SummaryAverage, "Média"}, {skNone, GridTexts::SummaryNone, "Nenhum"}};
     QMenu menu(this);
     for (const Choice& c : choices) {
         QAction* a = menu.addAction(TLocalizer::Text(c.key, c.builtIn));
@@ -412,18 +410,5 @@ QString TGridView::FooterText(const TGridColumn* column) const {
 void TGridView::drawGuarded(const std::function<void()>& draw) {
     // An error while painting is reported once the paint is over: a message box opened inside a
     // paint event would paint again, and fail again, under itself.
-    try {
-        draw();
-    } catch (...) {
-        if (m_drawErrorPending)
-            return;
-        m_drawErrorPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, error = std::current_exception()] {
-                Application()->Guard(this, [&] { std::rethrow_exception(error); });
-                m_drawErrorPending = false;
-            },
-            Qt::QueuedConnection);
-    }
+    Application()->Contain(this, draw);
 }

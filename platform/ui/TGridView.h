@@ -19,7 +19,8 @@ class TDataSetTableModel;
 class TGridFooter;
 class TGridHeader;
 
-// Keys of the grid's built-in texts in a translation file (see TLocalizer).
+// Keys of the grid's built-in texts in a translation file (see TLocalizer). The built-in texts
+// are Portuguese, the module's language.
 namespace GridTexts {
 inline constexpr const char* NoData = "GridNoDataInfoText";
 inline constexpr const char* SortAscending = "GridSortAscending";
@@ -66,7 +67,11 @@ public:
     bool ShowFooter() const { return m_showFooter; }
     void SetShowFooter(bool show);
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // A read-only view has nothing to edit cell by cell: Tab leaves it for the next control.
+    void SetReadOnly(bool readOnly) {
+        m_readOnly = readOnly;
+        setTabKeyNavigation(!readOnly);
+    }
     int RowHeight() const;
 
     // --- styles
@@ -126,7 +131,6 @@ private:
     bool m_readOnly = false;
     bool m_syncing = false;
     bool m_layingOut = false;
-    bool m_drawErrorPending = false;
     int m_focusedColumn = -1;
     mutable QHash<const TGridColumn*, QVariant> m_footerValues;
 };

@@ -14,6 +14,15 @@ public:
     QString Text() const { return toPlainText(); }
     void SetText(const QString& text) { setPlainText(text); }
     QStringList Lines() const;
+    // The most characters the memo takes (0: no limit); what is typed or pasted beyond it is cut
+    // where it was put in.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length);
 
     TNotifyEvent OnChange;
+
+private:
+    bool cutExcess();
+
+    int m_maxLength = 0;
 };

@@ -20,8 +20,10 @@ TSpeedButton::TSpeedButton(QWidget* parent, const QString& name) : QToolButton(p
     QFont f;
     f.setBold(true);
     setFont(f);
+    // Navy while enabled; a disabled button keeps the style's greyed text, so it looks disabled.
     QPalette p = palette();
-    p.setColor(QPalette::ButtonText, clNavy);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::ButtonText, clNavy);
     setPalette(p);
     setFixedSize(65, 26);
     connect(this, &QToolButton::clicked, this, [this] { Click(); });

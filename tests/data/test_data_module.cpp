@@ -1,10 +1,11 @@
 // The shared data module: connecting by itself with its stored settings and after-connect steps,
 // none of them after a hand-over, SetEmpresa, and the grid texts file beside the executable.
 #include "ModuleFixture.h"
+#include "ScriptedDialogs.h"
 #include "data/U_Funcoes.h"
 #include "platform/db/TQuery.h"
 #include "platform/lang/TLocalizer.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/TApplication.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -111,6 +112,9 @@ private slots:
         }
         TDataModule_Library::SetPastaExecutavel(pasta.path());
         ScriptedDialogs caixas;
+        // As the module sets it at load: the application's default display.
+        TDataModule_Library::MostraErroCriacao = [](const Exception& e) { Application()->ShowException(e); };
+        const auto esquece = qScopeGuard([] { TDataModule_Library::MostraErroCriacao = nullptr; });
         TDataModule_Library dm;
         TDataModule_Library::SetPastaExecutavel({});
         QCOMPARE(dm.cxLocalizer->Active(), ativo);

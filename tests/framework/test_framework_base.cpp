@@ -2,12 +2,12 @@
 // families, Escape closing a single-screen window and doing nothing in a dialog, and the dialog's
 // OK and Cancela leaving the edited control first.
 #include "FrameworkTest.h"
+#include "ScriptedDialogs.h"
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_Filter5.h"
 #include "framework/C_Global_Form5.h"
 #include "platform/db/Exceptions.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TGridView.h"

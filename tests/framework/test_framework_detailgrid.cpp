@@ -1,20 +1,22 @@
 // The detail form framework on a real table: the record operations, the save in one transaction,
 // the question on closing, the exit checks run once before a save, and the read-only lock.
 #include "FrameworkTest.h"
+#include "ScriptedDialogs.h"
 #include "framework/C_DetailGrid5.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBGrid.h"
+#include "platform/ui/TDataSetTableModel.h"
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
 
+#include <QLineEdit>
 #include <memory>
 
 namespace {
@@ -313,6 +315,174 @@ private slots:
         QCOMPARE(dialogs->Count(), 0);
     }
 
+    // Looking at a record never writes it: typing starts no edit, closing asks nothing, and what a
+    // handler changed meanwhile is taken back, so no later save carries it; with or without the
+    // change rights an earlier opening read.
+    void consultNeverWrites_data() {
+        QTest::addColumn<bool>("noUpdate");
+        QTest::newRow("with change rights") << false;
+        QTest::newRow("without change rights") << true;
+    }
+    void consultNeverWrites() {
+        QFETCH(bool, noUpdate);
+        form->NO_Update = noUpdate;
+        // A control of the form that writes by code, as a derived form's handler may.
+        form->btnExtra->OnClick = [this](QObject*) {
+            tabela->Edit();
+            tabela->FieldByName("VALOR")->SetAsFloat(7);
+        };
+        QString shown;
+        TDataSetState whileTyping = dsInactive;
+        WhileModal modal(form, {[&] {
+                             activate(form);
+                             type(form->edtNome, "Consultado");
+                             whileTyping = tabela->State();
+                             shown = form->edtNome->text();
+                             form->btnExtra->Click();
+                             press(Qt::Key_Escape);
+                         }});
+        form->ConsultaRegistro(tabela.get());
+        QCOMPARE(whileTyping, dsBrowse);
+        QCOMPARE(shown, QString("Caneta"));
+        QCOMPARE(dialogs->Count(), 0);
+        QCOMPARE(tabela->State(), dsBrowse);
+        QVERIFY(!tabela->UpdatesPending());
+        QCOMPARE(tabela->FieldByName("VALOR")->AsFloat(), 2.5);
+
+        // The next change of another record saves that record alone.
+        QVERIFY(tabela->Locate("ID", 2));
+        form->MainTable = tabela.get();
+        form->Altera();
+        tabela->FieldByName("NOME")->SetAsString("Borracha branca");
+        form->Grava();
+        QCOMPARE(scalar("SELECT string_agg(nome || ' ' || valor, ', ' ORDER BY id) FROM public.fw_item")
+                     .toString(),
+                 QString("Caneta 2.50, Borracha branca 1.00"));
+    }
+
+    // An insert whose insert event fails (its key could not be read) leaves no blank record and
+    // shows no form.
+    void failedInsertEventLeavesNoBlankRecord() {
+        tabela->AfterInsert = [](TDataSet*) {
+            throw EDatabaseError("sequence \"sq_item\" does not exist", "42P01");
+        };
+        bool shown = false;
+        Quando visto([this] { return form->isVisible(); },
+                     [&] {
+                         shown = true;
+                         form->SetModalResult(mrCancel);
+                     });
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, form->NovoRegistro(tabela.get()));
+        QVERIFY(!shown);
+        QCOMPARE(tabela->State(), dsBrowse);
+        QCOMPARE(tabela->RowCount(), 2);
+        QVERIFY(!tabela->UpdatesPending());
+    }
+
+    // A user who may not change records but typed a new one is asked before it is discarded; an
+    // unchanged record opened locked still closes without a question.
+    void newRecordOfAUserWithoutChangeRightsIsAskedAbout() {
+        banco->restrict(0, 1, 0);
+        WhileModal modal(form, {[&] {
+                             activate(form);
+                             type(form->edtNome, "Apontador");
+                             dialogs->Answer(mrNo);
+                             press(Qt::Key_Escape);
+                         }});
+        form->NovoRegistro(tabela.get());
+        QCOMPARE(dialogs->Texts(), QStringList{"Dados alterados. Deseja gravar o registro?"});
+        QCOMPARE(tabela->State(), dsBrowse);
+        QCOMPARE(tabela->RowCount(), 2);
+        QCOMPARE(scalar("SELECT count(*) FROM public.fw_item").toInt(), 2);
+
+        dialogs->Clear();
+        WhileModal locked(form, {[&] {
+                              activate(form);
+                              press(Qt::Key_Escape);
+                          }});
+        form->AlteraRegistro(tabela.get());
+        QCOMPARE(dialogs->Count(), 0);
+        QCOMPARE(tabela->State(), dsBrowse);
+    }
+
+    // A statement that failed inside the save made the server give the transaction up; even when
+    // the failure was swallowed, the save reports an error and nothing is committed.
+    void swallowedFailureInsideTheSaveIsNoSuccess() {
+        form->OnCommit = [this](bool) {
+            try {
+                banco->exec("SELECT 1 / 0");
+            } catch (const EDatabaseError&) {
+                // A hook that does not let its failure go on.
+            }
+        };
+        form->MainTable = tabela.get();
+        form->Altera();
+        tabela->FieldByName("NOME")->SetAsString("Nunca gravado");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, form->Grava());
+        QCOMPARE(scalar("SELECT nome FROM public.fw_item WHERE id = 1").toString(), QString("Caneta"));
+        QVERIFY(!banco->database()->InTransaction());
+        QCOMPARE(tabela->State(), dsEdit);
+        QCOMPARE(tabela->FieldByName("NOME")->AsString(), QString("Nunca gravado"));
+    }
+
+    // An edit in a grid of a modal form that the dataset refuses never unwinds through Qt: the
+    // error is shown once after Qt's call, the change is taken back, the form goes on and closes
+    // normally. A dataset closed under an open editor takes nothing either.
+    void refusedGridEditInAModalForm() {
+        tabela->BeforePost = [](TDataSet* d) {
+            if (d->FieldByName("NOME")->AsString() == "Recusado")
+                throw EDatabaseError("nome recusado", "P0001");
+        };
+        const QModelIndex cell = form->Grade->Model()->index(0, 1);
+        // Types text into the cell's editor (Qt's own delegate); leaving it makes Qt commit it.
+        const auto editCell = [&](const QString& text, bool leave) {
+            form->Grade->setFocus();
+            form->Grade->setCurrentIndex(cell);
+            form->Grade->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->setText(text);
+            if (leave)
+                form->edtValor->setFocus();
+        };
+        QStringList shownAfterRefusal;
+        TDataSetState afterRefusal = dsInactive, afterClosing = dsBrowse;
+        bool usable = false, writtenWhileClosed = true;
+        WhileModal modal(form, {[&] {
+                                    activate(form);
+                                    editCell("Recusado", true);
+                                },
+                                [&] {
+                                    shownAfterRefusal = dialogs->Texts();
+                                    afterRefusal = tabela->State();
+                                    usable = form->Modal() && form->isVisible();
+                                    editCell("Aceito", true);
+                                },
+                                [&] {
+                                    editCell("Nunca", false);
+                                    tabela->Close();
+                                    form->edtValor->setFocus();
+                                    writtenWhileClosed = form->Grade->Model()->setData(cell, "Nunca");
+                                    afterClosing = tabela->State();
+                                    form->B_Sair->Click();
+                                }});
+        // The form shows the record its grid edits, as a record operation would set it.
+        form->MainTable = tabela.get();
+        const TModalResult result = form->ShowModal();
+        QCOMPARE(modal.Ran(), 3);
+        QCOMPARE(shownAfterRefusal, QStringList{"nome recusado"});
+        QCOMPARE(afterRefusal, dsBrowse);
+        QVERIFY(usable);
+        QCOMPARE(afterClosing, dsInactive);
+        QVERIFY(!writtenWhileClosed);
+        QCOMPARE(result, mrCancel);
+        QVERIFY(!form->Modal());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(dialogs->Texts(), QStringList{"nome recusado"});
+        tabela->Open();
+        QCOMPARE(tabela->FieldByName("NOME")->AsString(), QString("Caneta"));
+    }
+
     void deleteAsksOrTakesTheAnswer_data() {
         QTest::addColumn<bool>("pergunta");
         QTest::addColumn<int>("retorno"); // the answer given, or passed when not asking
@@ -339,9 +509,15 @@ private slots:
         QVERIFY(!banco->database()->InTransaction());
     }
 
+    // The record comes back as the current one, the one the user chose, not the one after it.
     void failedDeleteBringsTheRecordBack() {
         upd->DeleteSQL().Assign({"DELETE FROM public.fw_item WHERE id = :OLD_ID AND 1 / 0 = 1"});
+        int scrolledTo = 0;
+        tabela->AfterScroll = [&](TDataSet* d) { scrolledTo = d->FieldByName("ID")->AsInteger(); };
+        QVERIFY(tabela->Locate("ID", 1));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, form->ExcluiRegistro(tabela.get(), false, 6));
+        QCOMPARE(tabela->FieldByName("ID")->AsInteger(), 1);
+        QCOMPARE(scrolledTo, 1);
         QCOMPARE(tabela->RecordCount(), 2);
         QVERIFY(tabela->Locate("ID", 1));
         QVERIFY(!tabela->UpdatesPending());

@@ -1,10 +1,10 @@
 // The list window framework on a real table: button states from rights and rows, reordering by a
 // column title, the criteria kept between filter dialogs, and the printed listing's choice of grid.
 #include "FrameworkTest.h"
+#include "ScriptedDialogs.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/db/TDataSource.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TGridBandedView.h"

@@ -2,10 +2,10 @@
 // message kept and copied, and errors of the online accounting listing and always clearing their
 // inconsistencies instead.
 #include "FrameworkTest.h"
+#include "ScriptedDialogs.h"
 #include "framework/U_Erro.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Exceptions.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TGridView.h"
 #include "platform/ui/TSpeedButton.h"
 
@@ -31,14 +31,14 @@ class TestErro : public QObject {
 
     // Raises message from a guarded handler, as a click would; the error form, when it shows, is
     // closed with Enter in its memo. Answers whether the error form was shown.
-    bool raise(const QString& message) {
+    bool raise(const QString& message, const QString& code = {}) {
         Quando close([] { return F_Erro->Modal() && F_Erro->isVisible(); },
                      [] {
                          activate(F_Erro);
                          F_Erro->Memo1->setFocus();
                          press(Qt::Key_Return);
                      });
-        Application()->Guard(nullptr, [&] { throw EDatabaseError(message); });
+        Application()->Guard(nullptr, [&] { throw EDatabaseError(message, code); });
         QApplication::processEvents();
         return close.Ran();
     }
@@ -90,6 +90,38 @@ private slots:
 
         F_Erro->Copiarinformaestcnicas1Click(nullptr);
         QCOMPARE(QGuiApplication::clipboard()->text(), copied(lines.join('\n'), raw));
+        QCOMPARE(dialogs->Count(), 0);
+    }
+
+    // The form never shows an empty box: when the database cannot translate, the raw message is
+    // shown; a lost connection, said by the error itself or by the failed translation, shows what
+    // the user can do.
+    void untranslatedErrorsStillSaySomething_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("translatable"); // the translation function is there
+        QTest::addColumn<QString>("shown");
+        const QString perdida =
+            QStringLiteral("A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.");
+        QTest::newRow("translation fails") << "valor fora da faixa"
+                                           << "" << false << "valor fora da faixa";
+        QTest::newRow("session ended by the server") << "terminating connection due to administrator command"
+                                                     << "57P01" << true << perdida;
+        QTest::newRow("connection failure") << "could not send data to server"
+                                            << "08006" << false << perdida;
+        QTest::newRow("driver: database not open") << "Driver not loaded: database not open"
+                                                   << "" << false << perdida;
+    }
+    void untranslatedErrorsStillSaySomething() {
+        QFETCH(QString, raw);
+        QFETCH(QString, code);
+        QFETCH(bool, translatable);
+        QFETCH(QString, shown);
+        if (!translatable)
+            banco->db.exec("ALTER FUNCTION pkg_erro.mensagem_erro(text) RENAME TO mensagem_erro_fora");
+        QVERIFY(raise(raw, code));
+        QCOMPARE(F_Erro->Memo1->toPlainText(), shown);
+        QCOMPARE(F_Erro->sMensagemTecnica, raw);
         QCOMPARE(dialogs->Count(), 0);
     }
 
@@ -156,19 +188,17 @@ private slots:
         QCOMPARE(dialogs->Count(), 0);
     }
 
-    // A failure while the listing is filled still releases it and clears the server's list; the
-    // failure itself reaches the user.
+    // A failure while the listing is created still releases it and clears the server's list; the
+    // failure itself reaches the user once.
     void accountingClearsAlsoWhenTheListingFails() {
         inconsistencia(1, "CTE");
         banco->db.exec("REVOKE SELECT ON morva_fis.inconsistencia_contabilizacao FROM morva_user");
         // Opening the listing fails already while it is created: that error is shown by the error
-        // form, the one of filling it goes on to the default display.
+        // form, and the listing goes no further.
         QVERIFY(raise("CTB_ONLINE"));
         QCOMPARE(F_Erro->Memo1->toPlainText(),
                  QString("Usuário sem permissão de acesso a inconsistencia_contabilizacao."));
-        QCOMPARE(dialogs->Count(), 1);
-        QVERIFY2(dialogs->Texts().first().contains("permission denied"),
-                 qPrintable(dialogs->Texts().first()));
+        QCOMPARE(dialogs->Count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -2,11 +2,11 @@
 // captions, the IDS_ strings the forms show, the Portuguese text where a translation is empty, and
 // Qt's standard buttons.
 #include "FrameworkTest.h"
+#include "ScriptedDialogs.h"
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TSpeedButton.h"

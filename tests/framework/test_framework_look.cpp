@@ -3,10 +3,10 @@
 // their glyphs and the line below.
 #include "FrameworkTest.h"
 #include "Screenshot.h"
+#include "ScriptedDialogs.h"
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TBevel.h"
 #include "platform/ui/TDBEdit.h"

@@ -10,7 +10,7 @@
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TParams.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"

@@ -1,28 +1,80 @@
 // The module's life in one process: load, the hand-over of the host's connection and language,
 // the exception hook, the clock check before the modal list, and the release at LibExit.
+#include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/U_Erro.h"
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "module/U_Transferencia.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TSpeedButton.h"
 #include "transfer/U_OrdemTransferencia.h"
+#include "transfer/U_OrdemTransferenciaCancelamento.h"
+#include "transfer/U_OrdemTransferenciaDetalhe.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTimeZone>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 using Linhas = QList<QVariantList>; // name, c_value, n_value
+
+namespace {
+
+// The "&" letter of a caption (a doubled "&" is a plain one); none when it has no letter.
+QChar letraDeAtalho(const QString& texto) {
+    for (qsizetype i = 0; i + 1 < texto.size(); ++i) {
+        if (texto[i] != '&')
+            continue;
+        if (texto[i + 1] != '&')
+            return texto[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+// The "&" letters of the controls the window shows, by letter; windows inside it count apart.
+void letrasDeAtalho(QWidget* pai, QWidget* janela, QMap<QChar, QStringList>& uso) {
+    for (QObject* o : pai->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow())
+            continue;
+        if (c->isVisibleTo(janela)) {
+            QStringList textos;
+            if (auto* b = qobject_cast<QAbstractButton*>(c))
+                textos << b->text();
+            else if (auto* l = qobject_cast<QLabel*>(c))
+                textos << l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(c))
+                textos << g->title();
+            else if (auto* t = qobject_cast<QTabBar*>(c))
+                for (int i = 0; i < t->count(); ++i)
+                    textos << t->tabText(i);
+            for (const QString& texto : std::as_const(textos))
+                if (const QChar letra = letraDeAtalho(texto); !letra.isNull())
+                    uso[letra] << c->objectName() + " \"" + texto + "\"";
+        }
+        letrasDeAtalho(c, janela, uso);
+    }
+}
+
+} // namespace
 
 class TestModuleSession : public QObject {
     Q_OBJECT
@@ -83,18 +135,20 @@ private slots:
         const QVariant nulo = QVariant(QMetaType::fromType<QString>());
         QTest::newRow("sem linhas") << Linhas{} << QStringList{} << 1 << 0;
         QTest::newRow("ordem de n_value")
-            << Linhas{{"*BDE*C", "3", 3}, {"*BDE*A", "1", 1}, {"*BDE*B", "2", 2}} << QStringList{"A=1", "B=2", "C=3"}
-            << 1 << 0;
+            << Linhas{{"*BDE*C", "3", 3}, {"*BDE*A", "1", 1}, {"*BDE*B", "2", 2}}
+            << QStringList{"A=1", "B=2", "C=3"} << 1 << 0;
         QTest::newRow("duas línguas") << Linhas{{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}}
                                       << QStringList{"LANGUAGE=3", "LANGUAGE=2"} << 3 << 0;
         QTest::newRow("espanhol") << Linhas{{"*BDE*LANGUAGE", "2", 1}} << QStringList{"LANGUAGE=2"} << 2 << 0;
-        QTest::newRow("não é número") << Linhas{{"*BDE*LANGUAGE", "x", 1}} << QStringList{"LANGUAGE=x"} << 1 << 0;
+        QTest::newRow("não é número")
+            << Linhas{{"*BDE*LANGUAGE", "x", 1}} << QStringList{"LANGUAGE=x"} << 1 << 0;
         QTest::newRow("vazio") << Linhas{{"*BDE*LANGUAGE", "", 1}} << QStringList{"LANGUAGE="} << 1 << 0;
-        QTest::newRow("prefixo repetido") << Linhas{{"*BDE*A*BDE*B", "v", 1}} << QStringList{"AB=v"} << 1 << 0;
-        QTest::newRow("valor nulo") << Linhas{{"*BDE*USER NAME", nulo, 1}} << QStringList{"USER NAME="} << 1 << 0;
-        QTest::newRow("quebra de linha")
-            << Linhas{{"*BDE*X", "a\r\nb", 1}, {"*BDE*LANGUAGE", "3", 2}} << QStringList{"X=a", "b", "LANGUAGE=3"}
-            << 3 << 0;
+        QTest::newRow("prefixo repetido")
+            << Linhas{{"*BDE*A*BDE*B", "v", 1}} << QStringList{"AB=v"} << 1 << 0;
+        QTest::newRow("valor nulo") << Linhas{{"*BDE*USER NAME", nulo, 1}} << QStringList{"USER NAME="} << 1
+                                    << 0;
+        QTest::newRow("quebra de linha") << Linhas{{"*BDE*X", "a\r\nb", 1}, {"*BDE*LANGUAGE", "3", 2}}
+                                         << QStringList{"X=a", "b", "LANGUAGE=3"} << 3 << 0;
         QTest::newRow("prefixo minúsculo")
             << Linhas{{"*bde*LANGUAGE", "3", 1}, {"*BDE*Y", "1", 2}} << QStringList{"Y=1"} << 1 << 1;
     }
@@ -177,6 +231,83 @@ private slots:
         botao.OnClick = [](QObject*) { throw Exception("depois do LibExit"); };
         botao.Click();
         QCOMPARE(caixas.Texts(), QStringList{"depois do LibExit"});
+    }
+
+    // The global forms are made through the form-creation path (their creation handlers ran), and
+    // an export called after LibExit says so instead of using what is gone.
+    void globaisCriadasEExportacoesDepoisDoLibExit() {
+        for (TForm* global : QList<TForm*>{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                           F_PesquisaGlobal5Report, F_Erro}) {
+            QVERIFY(global);
+            QVERIFY2(global->CreatedWhole(), global->metaObject()->className());
+            QVERIFY(global->isHidden());
+        }
+        QVERIFY(Application()->MainForm() == nullptr);
+        Modulo::LibExit();
+        for (const auto& exportada : QList<std::function<void()>>{
+                 [this] { Modulo::DBSync(0, &handle, 0); }, [] { Modulo::Ex_F_OrdemTransferencia(0, 1); },
+                 [] { Modulo::Ex_F_OrdemTransferencia(0, 0); }}) {
+            try {
+                exportada();
+                QFAIL("an export after LibExit went on");
+            } catch (const Exception& e) {
+                QVERIFY2(e.Message().contains("LibExit"), qPrintable(e.Message()));
+            }
+        }
+        QVERIFY(!F_OrdemTransferencia);
+    }
+
+    // The non-modal list, once closed, goes with its rows instead of waiting hidden for the unload.
+    void naoModalFechadaELiberada() {
+        Modulo::DBSync(0, &handle, 0);
+        ScriptedDialogs caixas;
+        Modulo::Ex_F_OrdemTransferencia(0, 0);
+        const QPointer<QWidget> form = F_OrdemTransferencia;
+        QVERIFY(form && form->isVisible());
+        F_OrdemTransferencia->B_Sair->Click();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(!F_OrdemTransferencia);
+        QCOMPARE(caixas.Count(), 0);
+    }
+
+    // Within each window every "&" letter is one key only, in each language.
+    void atalhosUnicosPorJanela_data() {
+        QTest::addColumn<int>("lingua");
+        QTest::newRow("Portuguese") << 1;
+        QTest::newRow("Spanish") << 2;
+        QTest::newRow("English") << 3;
+    }
+    void atalhosUnicosPorJanela() {
+        QFETCH(int, lingua);
+        Modulo::DBSync(0, &handle, 0);
+        ScriptedDialogs caixas;
+        Application()->CreateForm(F_OrdemTransferencia);
+        TF_OrdemTransferencia* lista = F_OrdemTransferencia;
+        auto* cancelamento = TForm::Create<TF_OrdemTransferenciaCancelamento>(lista);
+        Application()->CreateForm(F_ProcessarContabilizacaoInconsistencia);
+        const QList<TForm*> janelas{F_PesquisaGlobal,
+                                    F_PesquisaGlobal2,
+                                    F_PesquisaGlobal5,
+                                    F_PesquisaGlobal5Report,
+                                    F_Erro,
+                                    lista,
+                                    F_OrdemTransferenciaDetalhe,
+                                    cancelamento,
+                                    F_ProcessarContabilizacaoInconsistencia};
+        DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(lingua);
+        QCoreApplication::processEvents();
+        for (TForm* janela : janelas) {
+            QVERIFY(janela);
+            QMap<QChar, QStringList> uso;
+            letrasDeAtalho(janela, janela, uso);
+            for (auto it = uso.cbegin(); it != uso.cend(); ++it)
+                QVERIFY2(it.value().size() == 1,
+                         qPrintable(janela->objectName() + ": " + it.value().join(", ")));
+        }
+        QCOMPARE(caixas.Count(), 0);
+        F_ProcessarContabilizacaoInconsistencia->Free();
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
+        lista->Free();
     }
 
     void relogios_data() {

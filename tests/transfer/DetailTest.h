@@ -5,9 +5,9 @@
 
 #include "TransferDb.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TSpeedButton.h"
-#include "tests/framework/FrameworkTest.h"
+#include "FrameworkTest.h"
 #include "transfer/U_OrdemTransferencia.h"
 #include "transfer/U_OrdemTransferenciaDetalhe.h"
 #include "transfer/U_OrdemTransferenciaDetalheProduto.h"

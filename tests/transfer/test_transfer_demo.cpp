@@ -1,12 +1,12 @@
 // The list as the host opens it over the demo group: through the module's entry points, with the
 // language the host hands over, the demo orders of the current company coloured by situation.
 #include "Screenshot.h"
+#include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "module/U_Transferencia.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TGridCanvas.h"
 #include "platform/ui/TGridView.h"

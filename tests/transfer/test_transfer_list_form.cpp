@@ -1,12 +1,13 @@
 // The transfer order list on the real database and the offscreen platform: its first search,
 // the search panel, the grid's columns and colours, the buttons, new orders and their parameter
 // checks, deletion and cancellation.
+#include "FrameworkTest.h"
 #include "Screenshot.h"
+#include "ScriptedDialogs.h"
 #include "TransferDb.h"
 #include "framework/U_Erro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ControlLook.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TDBDateEdit.h"
 #include "platform/ui/TDBLookupComboBox.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
 #include "platform/ui/TToolSeparator.h"
-#include "tests/framework/FrameworkTest.h"
 #include "transfer/U_OrdemTransferencia.h"
 #include "transfer/U_OrdemTransferenciaCancelamento.h"
 #include "transfer/U_OrdemTransferenciaDetalhe.h"
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
 #include <memory>
 
 namespace {
@@ -465,6 +466,133 @@ private slots:
         // Committed: another session no longer sees it, nor its items.
         QVERIFY(situacaoNoBanco(1).isEmpty());
         QCOMPARE(banco->scalar("SELECT count(*) FROM morva_pcp.ordem_transferencia_item").toInt(), 0);
+    }
+
+    // A delete that does not happen leaves the order the user chose current and the buttons as
+    // they were, also when it was the list's only row.
+    void refusedDeleteKeepsTheChosenOrder_data() {
+        QTest::addColumn<bool>("onlyRow");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("refused by the server") << false << int(mrYes);
+        QTest::newRow("refused by the server, only row") << true << int(mrYes);
+        QTest::newRow("answered No, only row") << true << int(mrNo);
+    }
+    void refusedDeleteKeepsTheChosenOrder() {
+        QFETCH(bool, onlyRow);
+        QFETCH(int, answer);
+        if (onlyRow) {
+            lista->chkPeriodo->SetChecked(false);
+            for (TCheckBox* chk : {lista->chkLiberadoExpedicao, lista->chkExpedido, lista->chkEmTransito,
+                                   lista->chkRecepcionado, lista->chkFechado, lista->chkCancelado})
+                chk->SetChecked(false);
+            banco->db.exec("DELETE FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 10");
+            lista->B_Localiza->Click();
+            QCOMPARE(ids(), QList<int>{1});
+        }
+        QVERIFY(vai(1));
+        // Another clerk deleted the order meanwhile: the server writes nothing and the delete fails.
+        banco->db.exec("DELETE FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1");
+        dialogs->Answer(answer);
+        lista->B_Exclui->Click();
+        QCOMPARE(dialogs->Count(), answer == mrYes ? 2 : 1);
+        QCOMPARE(dialogs->Texts().first(), QString("Deseja excluir registro?"));
+        QCOMPARE(lista->MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsInteger(), 1);
+        QCOMPARE(lista->MainTable->State(), dsBrowse);
+        QVERIFY(!lista->MainTable->UpdatesPending());
+        for (QObject* o : QList<QObject*>{lista->B_Altera, lista->B_Exclui, lista->B_Cancelar, lista->Altera1,
+                                          lista->Exclui1})
+            QVERIFY2(o->property("enabled").toBool(), qPrintable(o->objectName()));
+    }
+
+    // When the new order's id cannot be read, the list gets no blank row and no detail form opens.
+    void failedNewOrderLeavesNoBlankRow() {
+        banco->db.exec(
+            "ALTER SEQUENCE morva_pcp.sq_ordem_transferencia RENAME TO sq_ordem_transferencia_fora");
+        const QList<int> antes = ids();
+        Quando aberta(
+            [] { return QApplication::activeModalWidget() != nullptr; },
+            [] { static_cast<TForm*>(QApplication::activeModalWidget())->SetModalResult(mrCancel); });
+        lista->B_Novo->Click();
+        QCoreApplication::processEvents();
+        QVERIFY(!aberta.Ran());
+        QCOMPARE(dialogs->Count(), 1);
+        QCOMPARE(ids(), antes);
+        QCOMPARE(lista->MainTable->State(), dsBrowse);
+        QCOMPARE(lista->cxGridPrincipalDBTableView->model()->rowCount(), antes.size());
+    }
+
+    // The session ended by the server while the list is open: the next search shows the lost
+    // connection once through the error form, and the window goes on until it is closed.
+    void lostConnectionIsShownByTheErrorForm() {
+        F_Erro = new TF_Erro();
+        int mostrados = 0;
+        Application()->SetOnException(F_Erro, [&](QObject* s, const Exception& e) {
+            ++mostrados;
+            F_Erro->Translate(s, e);
+        });
+        const QVariant pid = [] {
+            TQuery q;
+            q.SetDatabaseName("Data_Base");
+            q.SQL().Add("SELECT pg_backend_pid() AS pid");
+            q.Open();
+            return q.FieldByName("pid")->Value();
+        }();
+        banco->db.exec(QString("SELECT pg_terminate_backend(%1, 5000)").arg(pid.toInt()));
+        QStringList mostrado;
+        Quando erro([] { return F_Erro->isVisible(); },
+                    [&] {
+                        mostrado << F_Erro->Memo1->toPlainText();
+                        F_Erro->SetModalResult(mrOk);
+                    });
+        lista->B_Localiza->Click();
+        QTRY_VERIFY(erro.Ran());
+        QTest::qWait(50);
+        QCOMPARE(mostrados, 1);
+        QCOMPARE(mostrado, QStringList{"A conexão com o banco de dados foi perdida. Feche a janela e entre "
+                                       "novamente."});
+        QCOMPARE(dialogs->Count(), 0);
+        QVERIFY(lista->isVisible());
+        lista->B_Sair->Click();
+        QVERIFY(!lista->isVisible());
+        Application()->ClearOnException();
+        delete F_Erro;
+        F_Erro = nullptr;
+    }
+
+    // Tab leaves the read-only list for the next control instead of walking its cells and moving
+    // the current order.
+    void tabLeavesTheList() {
+        QVERIFY(vai(1));
+        lista->cxGridPrincipalDBTableView->setFocus();
+        QTRY_VERIFY(lista->cxGridPrincipalDBTableView->hasFocus());
+        press(Qt::Key_Tab);
+        QVERIFY(!lista->cxGridPrincipalDBTableView->hasFocus());
+        QCOMPARE(lista->MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsInteger(), 1);
+    }
+
+    // Tab and Enter in the reason move on without putting anything in; the reason takes no more
+    // than the order's column holds, also when pasted.
+    void reasonTakesNoTabAndNoMoreThanTheColumn() {
+        auto* dialogo = TForm::Create<TF_OrdemTransferenciaCancelamento>(lista);
+        QString texto;
+        int tamanho = 0;
+        WhileModal modal(dialogo, {[&] {
+                             activate(dialogo);
+                             dialogo->SetActiveControl(dialogo->edtMotivoCancelamento);
+                             QTest::keyClicks(dialogo->edtMotivoCancelamento, "abc");
+                             press(Qt::Key_Tab);
+                             texto = dialogo->edtMotivoCancelamento->Text();
+                             dialogo->edtMotivoCancelamento->setFocus();
+                             dialogo->edtMotivoCancelamento->moveCursor(QTextCursor::End);
+                             dialogo->edtMotivoCancelamento->insertPlainText(QString(2100, 'x'));
+                             QTest::keyClicks(dialogo->edtMotivoCancelamento, "yz");
+                             tamanho = int(dialogo->edtMotivoCancelamento->Text().size());
+                             dialogo->SpeedButton1->Click();
+                         }});
+        dialogo->ShowModal();
+        dialogo->Free();
+        QCOMPARE(texto, QString("abc"));
+        QCOMPARE(tamanho, 2000);
     }
 
     void reasonOfTheCancellation_data() {

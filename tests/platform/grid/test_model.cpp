@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "MemoryDataSet.h"
+#include "ScriptedDialogs.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TDataSetTableModel.h"
 #include "platform/ui/TGridView.h"
 

@@ -4,11 +4,11 @@
 #include "TestDatabase.h"
 #include "UiTestSupport.h"
 
+#include "ScriptedDialogs.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TDBCheckBox.h"
 #include "platform/ui/TDBDateEdit.h"
 #include "platform/ui/TDBEdit.h"

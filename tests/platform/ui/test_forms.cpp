@@ -3,7 +3,7 @@
 // on), leaving a control by code, and the tool bar strip.
 #include "UiTestSupport.h"
 
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TBevel.h"
 #include "platform/ui/TCheckBox.h"
@@ -74,6 +74,8 @@ private slots:
     void nonModalCloseHidesOrReleases_data();
     void nonModalCloseHidesOrReleases();
     void errorInsideModalLoopReachesHook();
+    void modalStateComesBackWhenAnErrorUnwinds();
+    void containedErrorsReachTheHookOnceAfterTheCall();
     void createFormSetsReferenceBeforeCreationHandler();
 
     void enterMovesFocusLikeTab();
@@ -87,6 +89,7 @@ private slots:
     void userLeavingRunsExitInsideGuard();
 
     void toolBarStripLayout();
+    void disabledSpeedButtonLooksDisabled();
     void alignLayoutKeepsEdges();
     void fontsOfTheFormsAreMapped_data();
     void fontsOfTheFormsAreMapped();
@@ -317,6 +320,45 @@ void TestForms::errorInsideModalLoopReachesHook() {
     QCOMPARE(hook.messages, QStringList{"dentro do modal"});
 }
 
+// An error that unwinds through the modal loop (thrown where nothing guards it) leaves the form
+// neither modal nor shown, the caller's cursor and the modal result as they were, and the form
+// can be shown again and released.
+void TestForms::modalStateComesBackWhenAnErrorUnwinds() {
+    Fixture f;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    whenModal([] { throw std::runtime_error("fora da guarda"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.form->ShowModal());
+    QVERIFY(!f.form->Modal());
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.form->windowModality(), Qt::NonModal);
+    QCOMPARE(f.form->ModalResult(), mrNone);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    whenModal([&] { f.form->SetModalResult(mrOk); });
+    QCOMPARE(f.form->ShowModal(), mrOk);
+    f.form->Free();
+    f.form = nullptr;
+}
+
+// Code that Qt calls in the middle of its work lets no error go back into Qt: the hook gets it
+// once that work is over, once however often the fault repeats meanwhile; an abort stays silent.
+void TestForms::containedErrorsReachTheHookOnceAfterTheCall() {
+    HookRecorder hook;
+    QObject sender;
+    for (int cell = 0; cell < 3; ++cell)
+        QVERIFY(!Application()->Contain(&sender, [] { throw EDatabaseError("célula ilegível"); }));
+    QVERIFY(!Application()->Contain(&sender, [] { Abort(); }));
+    QVERIFY(Application()->Contain(&sender, [] {}));
+    QVERIFY(hook.messages.isEmpty());
+    QTRY_COMPARE(hook.messages, QStringList{"célula ilegível"});
+    QCOMPARE(hook.senders, QList<QObject*>{&sender});
+    QVERIFY(!Application()->Contain(&sender, [] { throw Exception("de novo"); }));
+    QTRY_COMPARE(hook.messages, (QStringList{"célula ilegível", "de novo"}));
+}
+
 namespace {
 struct CreatedForm : TForm {
     static inline CreatedForm* Instance = nullptr;
@@ -532,6 +574,26 @@ void TestForms::toolBarStripLayout() {
     QVERIFY(count(14, 26, navy) > 10);
     QCOMPARE(count(0, 13, navy), 0);
     QVERIFY(count(0, 13, green) > 5);
+}
+
+// Disabled, a tool bar button drops its navy caption for the style's greyed text.
+void TestForms::disabledSpeedButtonLooksDisabled() {
+    TSpeedButton button(nullptr, QStringLiteral("B_Teste"));
+    button.SetCaption(QStringLiteral("&Altera"));
+    const auto navyPixels = [&] {
+        const QImage image = button.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.blue() > 90 && c.red() < 70 && c.green() < 70 ? 1 : 0;
+            }
+        return n;
+    };
+    QVERIFY(navyPixels() > 10);
+    button.SetEnabled(false);
+    QCOMPARE(navyPixels(), 0);
+    QVERIFY(button.font().bold());
 }
 
 void TestForms::alignLayoutKeepsEdges() {

@@ -2,7 +2,7 @@
 // the next scripted result, so no window waits for a user.
 #pragma once
 
-#include "Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QList>
 #include <functional>
