@@ -653,7 +653,11 @@ void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {
 
 void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
     using namespace OrdemTransferenciaRegras;
-    GravaCabecalho();
+    // Only a change is saved first: an unchanged header written again would be refused as changed
+    // by another user whenever someone else released the order meanwhile, hiding the server's own
+    // word on it.
+    if (MainTable->State() == dsInsert || MainTable->UpdatesPending() || RegistroModificado(MainTable))
+        GravaCabecalho();
     const QString id = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsString();
     TQuery chamada;
     chamada.SetDatabaseName(Data_Base);
