@@ -5,10 +5,13 @@
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
+#include "data/U_RotinasServidor.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TCheckBox.h"
+#include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TApplication.h"
 #include "transfer/U_OrdemTransferencia.h"
 #include "transfer/U_OrdemTransferenciaDetalhe.h"
@@ -29,8 +32,8 @@
 
 namespace {
 
-constexpr int Ordem = 2;       // pending, from company 1 to company 3
-constexpr int Produto = 3;     // 1003, sold by the transfer agent, in both price tables
+constexpr int Ordem = 2;   // pending, from company 1 to company 3
+constexpr int Produto = 3; // 1003, sold by the transfer agent, in both price tables
 const QString Codigo = QStringLiteral("1003");
 
 double Mediana(std::vector<double> v) {
@@ -117,7 +120,8 @@ void Remove(QSqlDatabase admin) {
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-Medida Mede(QSqlDatabase conexao, QSqlDatabase admin, TF_OrdemTransferenciaDetalheProduto* form, int rodadas) {
+Medida Mede(QSqlDatabase conexao, QSqlDatabase admin, TF_OrdemTransferenciaDetalheProduto* form,
+            int rodadas) {
     TF_OrdemTransferenciaDetalhe* detalhe = F_OrdemTransferenciaDetalhe;
     TQuery* item = detalhe->Q_OrdemTransferenciaItem;
     const TSqlDialect& dialeto = DataModule_Library->Database1->Dialect();
@@ -147,22 +151,39 @@ Medida Mede(QSqlDatabase conexao, QSqlDatabase admin, TF_OrdemTransferenciaDetal
     Bruta insere(conexao, OrdemTransferenciaDetalheSQL::InsereItem());
     Bruta espera(conexao, {"SELECT set_config('lock_timeout', :ESPERA, true)"});
     QSqlQuery d(admin);
-    d.exec(QString("SELECT data_embarque FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1")
-               .arg(Ordem));
+    d.exec(
+        QString("SELECT data_embarque FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1")
+            .arg(Ordem));
     const QDate dataEmbarque = d.next() ? d.value(0).toDate() : QDate();
     const auto gravaBruto = [&] {
         const double id = ProximoSequencial(Sequencia::OrdemTransferenciaItem);
-        const QHash<QString, QVariant> v{
-            {"CODIGO_EMPRESA", 1.0},       {"CODIGO_EMPRESA_DESTINO", 3.0}, {"CLIENTE", 103.0},
-            {"CODIGO_REPRESENTANTE", 1.0}, {"CODIGO_PRODUTO", Codigo},       {"SEQ_TABELA_PRECO", 2.0},
-            {"SEQ_PRODUTO", double(Produto)}, {"CODIGO_CLIENTE", 103.0},    {"SEQ_CONDICAO_PAGAMENTO", 2.0},
-            {"DATA", dataEmbarque},        {"SEQUENCIAL_LINHA", 1.0},      {"SEQUENCIAL_REGIAO_VENDA", 2.0},
-            {"SEQ_ESPECIE_COBRANCA", 1.0}, {"ID_SECAO_COMERCIAL", 0.0},    {"PESO", 10.0},
-            {"SEQ_PROD", double(Produto)}, {"ORDEM", double(Ordem)},        {"ITEM", id},
-            {"SEQUENCIAL_CATEGORIA_PEDIDO", 1.0}, {"ID_ORDEM_TRANSFERENCIA_ITEM", id},
-            {"ID_ORDEM_TRANSFERENCIA", double(Ordem)}, {"SEQUENCIAL_PRODUTO", double(Produto)},
-            {"TIPO_UNIDADE", "P"},         {"QUANTIDADE", 10.0},           {"VALOR_UNITARIO", 43.5},
-            {"PERMITE_CARREGAR_PRODUCAO_DIA", 0.0}, {"ESPERA", QStringLiteral("5000ms")}};
+        const QHash<QString, QVariant> v{{"CODIGO_EMPRESA", 1.0},
+                                         {"CODIGO_EMPRESA_DESTINO", 3.0},
+                                         {"CLIENTE", 103.0},
+                                         {"CODIGO_REPRESENTANTE", 1.0},
+                                         {"CODIGO_PRODUTO", Codigo},
+                                         {"SEQ_TABELA_PRECO", 2.0},
+                                         {"SEQ_PRODUTO", double(Produto)},
+                                         {"CODIGO_CLIENTE", 103.0},
+                                         {"SEQ_CONDICAO_PAGAMENTO", 2.0},
+                                         {"DATA", dataEmbarque},
+                                         {"SEQUENCIAL_LINHA", 1.0},
+                                         {"SEQUENCIAL_REGIAO_VENDA", 2.0},
+                                         {"SEQ_ESPECIE_COBRANCA", 1.0},
+                                         {"ID_SECAO_COMERCIAL", 0.0},
+                                         {"PESO", 10.0},
+                                         {"SEQ_PROD", double(Produto)},
+                                         {"ORDEM", double(Ordem)},
+                                         {"ITEM", id},
+                                         {"SEQUENCIAL_CATEGORIA_PEDIDO", 1.0},
+                                         {"ID_ORDEM_TRANSFERENCIA_ITEM", id},
+                                         {"ID_ORDEM_TRANSFERENCIA", double(Ordem)},
+                                         {"SEQUENCIAL_PRODUTO", double(Produto)},
+                                         {"TIPO_UNIDADE", "P"},
+                                         {"QUANTIDADE", 10.0},
+                                         {"VALOR_UNITARIO", 43.5},
+                                         {"PERMITE_CARREGAR_PRODUCAO_DIA", 0.0},
+                                         {"ESPERA", QStringLiteral("5000ms")}};
         QElapsedTimer t;
         t.start();
         if (!conexao.transaction())
@@ -285,7 +306,8 @@ int main(int argc, char** argv) {
         if (m.instrucoes == 0)
             throw std::runtime_error("no save was measured");
         std::printf("module statements:\n  %s\n", qPrintable(m.textos.join("\n  ")));
-        std::printf("rounds=%d module_ms=%.3f raw_ms=%.3f round_trips=%d\n", rodadas, m.modulo, m.bruto, m.idas);
+        std::printf("rounds=%d module_ms=%.3f raw_ms=%.3f round_trips=%d\n", rodadas, m.modulo, m.bruto,
+                    m.idas);
         std::printf("item_save statements=%d ratio_raw=%.2f\n", m.instrucoes, m.modulo / m.bruto);
         lista->Free();
         Dialogs::SetService(anterior);

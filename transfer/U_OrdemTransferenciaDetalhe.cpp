@@ -659,6 +659,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
     if (MainTable->State() == dsInsert || MainTable->UpdatesPending() || RegistroModificado(MainTable))
         GravaCabecalho();
     const QString id = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsString();
+    const QVariant ordem = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
     TQuery chamada;
     chamada.SetDatabaseName(Data_Base);
     if (MainTable->FieldByName("TRANSF_SEQUENCIAL_PEDIDO")->AsFloat() != 0) {
@@ -667,7 +668,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
             try {
                 TCursorGuard ampulheta;
                 chamada.SQL().Assign(Desfazer(Dialeto()));
-                chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value());
+                chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
                 chamada.ExecSQL();
                 ReabreItens();
                 Dialogs::Information(DesfazerSucesso);
@@ -680,7 +681,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
         try {
             TCursorGuard ampulheta;
             chamada.SQL().Assign(Liberar(Dialeto()));
-            chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value());
+            chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
             chamada.ParamByName("NOME_TERMINAL").SetAsString(NomeEstacao());
             chamada.ExecSQL();
             ReabreItens();

@@ -13,17 +13,21 @@ namespace OrdemTransferenciaRegras {
 
 const QString QuantidadeInvalida =
     QStringLiteral("ATENÇÃO! A quantidade do item deverá ser maior que ZERO. Por favor verifique.");
-const QString RepresentanteNaoVende = QStringLiteral(
-    "ATENÇÃO! Este produto não pode ser vendido pelo Representante informado nos Parâmetros de Transferência! ");
-const QString SemPesoLiquido = QStringLiteral("ATENÇÃO! Produto sem Peso Líquido Cadastrado. Por favor verifique.");
-const QString ProdutoRepetido =
-    QStringLiteral("ATENÇÃO! Este produto já foi Informado Anteriormente nessa Ordem de Transferência. Não pode "
-                   "ser lançado novamente. Por favor verifique.");
+const QString RepresentanteNaoVende =
+    QStringLiteral("ATENÇÃO! Este produto não pode ser vendido pelo Representante informado nos Parâmetros "
+                   "de Transferência! ");
+const QString SemPesoLiquido =
+    QStringLiteral("ATENÇÃO! Produto sem Peso Líquido Cadastrado. Por favor verifique.");
+const QString ProdutoRepetido = QStringLiteral(
+    "ATENÇÃO! Este produto já foi Informado Anteriormente nessa Ordem de Transferência. Não pode "
+    "ser lançado novamente. Por favor verifique.");
 const QString LiberarConfirma = QStringLiteral("Deseja liberar a Ordem de Transferência ");
-const QString LiberarSucesso = QStringLiteral("Liberação da Ordem de Transferência realizado com sucesso ! !");
+const QString LiberarSucesso =
+    QStringLiteral("Liberação da Ordem de Transferência realizado com sucesso ! !");
 const QString LiberarFalha = QStringLiteral("Problemas ao Liberar a Ordem de Transferência !");
 const QString DesfazerConfirma = QStringLiteral("Deseja cancelar a liberação da Ordem de Transferência ");
-const QString DesfazerSucesso = QStringLiteral("Cancelado a liberação da Ordem de Transferência com sucesso !");
+const QString DesfazerSucesso =
+    QStringLiteral("Cancelado a liberação da Ordem de Transferência com sucesso !");
 const QString DesfazerFalha = QStringLiteral("Problemas ao cancelar a liberação da Ordem de Transferência!");
 
 double ArredondaCasas(int Casas, double Valor) {
@@ -126,10 +130,12 @@ QStringList LinhaRepresentante() {
 }
 
 QStringList PplTabelaPreco(const TSqlDialect& Dialeto) {
-    const QStringList valores{":SEQ_TABELA_PRECO",        ":SEQ_PRODUTO",          ":CODIGO_EMPRESA",
-                              ":CODIGO_CLIENTE",          ":SEQ_CONDICAO_PAGAMENTO", ":DATA",
-                              ":SEQUENCIAL_LINHA",        ":SEQUENCIAL_REGIAO_VENDA", ":CODIGO_REPRESENTANTE",
-                              ":SEQ_ESPECIE_COBRANCA",    ":ID_SECAO_COMERCIAL",   ":PESO"};
+    const QStringList valores{":SEQ_TABELA_PRECO",       ":SEQ_PRODUTO",
+                              ":CODIGO_EMPRESA",         ":CODIGO_CLIENTE",
+                              ":SEQ_CONDICAO_PAGAMENTO", ":DATA",
+                              ":SEQUENCIAL_LINHA",       ":SEQUENCIAL_REGIAO_VENDA",
+                              ":CODIGO_REPRESENTANTE",   ":SEQ_ESPECIE_COBRANCA",
+                              ":ID_SECAO_COMERCIAL",     ":PESO"};
     return {
         "SELECT PPL.*",
         "  FROM " + Dialeto.TableFunctionSource(Rotina::PplTabelaPreco, valores) + " PPL",
@@ -214,7 +220,7 @@ TPrecoTabela TConsultasItem::Preco(const TContextoItem& c, const QVariant& Seque
     TQuery* q = Q_PPL_TABELA_PRECO;
     q->Close();
     if (q->SQL().Count() == 0)
-        q->SQL().Assign(PplTabelaPreco(q->ResolveDatabase().Dialect()));
+        q->SQL().Assign(PplTabelaPreco(Dialeto()));
     const auto numero = [q](const char* nome, const QVariant& valor) {
         TParam& p = q->ParamByName(nome);
         if (valor.isNull() || !valor.isValid())
@@ -237,7 +243,8 @@ TPrecoTabela TConsultasItem::Preco(const TContextoItem& c, const QVariant& Seque
     return TPrecoTabela::Da(Reabre(q));
 }
 
-bool TConsultasItem::Repetido(const QVariant& SequencialProduto, const QVariant& Ordem, const QVariant& Item) {
+bool TConsultasItem::Repetido(const QVariant& SequencialProduto, const QVariant& Ordem,
+                              const QVariant& Item) {
     TQuery* q = Q_ItemRepetido;
     q->Close();
     q->ParamByName("SEQ_PROD").SetValue(SequencialProduto);

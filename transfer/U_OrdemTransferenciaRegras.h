@@ -75,12 +75,12 @@ extern const QString QuantidadeInvalida;
 extern const QString RepresentanteNaoVende;
 extern const QString SemPesoLiquido;
 extern const QString ProdutoRepetido;
-extern const QString LiberarConfirma;      // + id + " ?"
+extern const QString LiberarConfirma; // + id + " ?"
 extern const QString LiberarSucesso;
-extern const QString LiberarFalha;         // + line break + server message
-extern const QString DesfazerConfirma;     // + id + " ?"
+extern const QString LiberarFalha;     // + line break + server message
+extern const QString DesfazerConfirma; // + id + " ?"
 extern const QString DesfazerSucesso;
-extern const QString DesfazerFalha;        // + line break + server message
+extern const QString DesfazerFalha; // + line break + server message
 
 // What an item save reads besides the item: the order's commercial data and transfer parameters.
 struct TContextoItem {

@@ -2,6 +2,9 @@
 // form on the offscreen platform: each refusal with its text, its field and a save that writes
 // nothing and leaves the form open; the price limits of the transfer price table; the price row
 // asked with the order's commercial data.
+// The list's check boxes, which the fixture sets.
+#include "platform/ui/TCheckBox.h"
+
 #include "DetailTest.h"
 #include "platform/db/TParams.h"
 #include "platform/ui/TDBEdit.h"
@@ -16,12 +19,12 @@ namespace {
 // What one save through the item entry form left behind.
 struct Gravacao {
     QStringList textos;
-    QString foco;             // the focused field after the save
-    bool formAberto = false;  // the item entry form still shown
-    bool transacao = false;   // a transaction left open
-    QVariant sequencial;      // SEQUENCIAL_PRODUTO written into the item
-    QVariant peso;            // PESO_LIQUIDO written into the item
-    int itens = 0;            // saved items of the order
+    QString foco;            // the focused field after the save
+    bool formAberto = false; // the item entry form still shown
+    bool transacao = false;  // a transaction left open
+    QVariant sequencial;     // SEQUENCIAL_PRODUTO written into the item
+    QVariant peso;           // PESO_LIQUIDO written into the item
+    int itens = 0;           // saved items of the order
 };
 
 // Order 1 goes from company 1 to company 2 (customer 102, charge species 3) with table 200 (base
@@ -37,9 +40,10 @@ class TestTransferItemSave : public QObject {
     TF_OrdemTransferenciaDetalhe* d() const { return f.detalhe(); }
     TQuery* item() const { return f.itens(); }
     int itensNoBanco(int ordem) const {
-        return f.noBanco(QString("SELECT count(*) FROM morva_pcp.ordem_transferencia_item "
-                                 "WHERE id_ordem_transferencia = %1")
-                             .arg(ordem))
+        return f
+            .noBanco(QString("SELECT count(*) FROM morva_pcp.ordem_transferencia_item "
+                             "WHERE id_ordem_transferencia = %1")
+                         .arg(ordem))
             .toInt();
     }
     void sql(const QString& s) const { f.banco->db.exec(s); }
@@ -69,6 +73,8 @@ class TestTransferItemSave : public QObject {
             g.peso = item()->FieldByName("PESO_LIQUIDO")->Value();
             g.itens = itensNoBanco(ordem);
             if (formItem()) {
+                // Left empty, the code field checks nothing on the way out.
+                item()->FieldByName("CODIGO_PRODUTO")->Clear();
                 f.dialogs->Answer(mrNo);
                 p->B_Sair->Click();
             }
@@ -103,21 +109,32 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("foco");
         QTest::addColumn<QVariant>("sequencial");
-        QTest::newRow("quantity 0") << "" << "1003" << "P" << 0.0 << QuantidadeInvalida << "edtQuantidade"
-                                    << QVariant();
-        QTest::newRow("negative quantity") << "" << "1003" << "P" << -5.0 << QuantidadeInvalida << "edtQuantidade"
-                                           << QVariant();
+        QTest::newRow("quantity 0") << ""
+                                    << "1003"
+                                    << "P" << 0.0 << QuantidadeInvalida << "edtQuantidade" << QVariant();
+        QTest::newRow("negative quantity")
+            << ""
+            << "1003"
+            << "P" << -5.0 << QuantidadeInvalida << "edtQuantidade" << QVariant();
         QTest::newRow("a line the agent does not sell")
-            << "" << "4001" << "P" << 10.0 << RepresentanteNaoVende << "edtProduto" << QVariant();
+            << ""
+            << "4001"
+            << "P" << 10.0 << RepresentanteNaoVende << "edtProduto" << QVariant();
         QTest::newRow("a code of no product")
-            << "" << "X999" << "P" << 10.0 << RepresentanteNaoVende << "edtProduto" << QVariant();
-        QTest::newRow("no net weight")
-            << "" << "3002" << "U" << 10.0 << SemPesoLiquido << "edtQuantidade" << QVariant(7.0);
+            << ""
+            << "X999"
+            << "P" << 10.0 << RepresentanteNaoVende << "edtProduto" << QVariant();
+        QTest::newRow("no net weight") << ""
+                                       << "3002"
+                                       << "U" << 10.0 << SemPesoLiquido << "edtQuantidade" << QVariant(7.0);
         QTest::newRow("the product already in the order")
-            << "" << "1001" << "P" << 10.0 << ProdutoRepetido << "edtProduto" << QVariant(1.0);
+            << ""
+            << "1001"
+            << "P" << 10.0 << ProdutoRepetido << "edtProduto" << QVariant(1.0);
         QTest::newRow("product missing from the base table")
             << "DELETE FROM morva_ven.item_preco WHERE sequencial_tabela_preco = 1 AND sequencial_produto = 3"
-            << "1003" << "P" << 10.0 << "ATENÇÃO! O Produto 1003 não está informado na Tabela Base 100 .Verifique!"
+            << "1003"
+            << "P" << 10.0 << "ATENÇÃO! O Produto 1003 não está informado na Tabela Base 100 .Verifique!"
             << "edtProduto" << QVariant(3.0);
     }
     void refusals() {
@@ -161,9 +178,11 @@ private slots:
         Gravacao g = grava(900, "1003", "P", 10.0, 43.5);
         QCOMPARE(g.textos, QStringList{RepresentanteNaoVende});
         QCOMPARE(d()->vCodigoRepresentante, 0.0);
-        sql("INSERT INTO morva_fin.representante (codigo_representante, razao_social, percentual_limite_pedido, "
+        sql("INSERT INTO morva_fin.representante (codigo_representante, razao_social, "
+            "percentual_limite_pedido, "
             "id_tipo_comissao) VALUES (0, 'Sem agente', 0, 1);"
-            "INSERT INTO morva_ven.linha_representante (codigo_representante, sequencial_linha) VALUES (0, 1)");
+            "INSERT INTO morva_ven.linha_representante (codigo_representante, sequencial_linha) VALUES (0, "
+            "1)");
         g = grava(900, "1003", "P", 10.0, 43.5);
         QCOMPARE(g.textos, QStringList());
         QCOMPARE(g.itens, 1);
@@ -177,12 +196,13 @@ private slots:
         QTest::addColumn<QString>("texto"); // empty: saved without a word
         QTest::addColumn<bool>("gravado");
         // Base table price 10.00, list price 12.00 with a maximum of 20, promotion 2.50 off.
-        const QString promocao =
-            "UPDATE morva_ven.item_preco SET preco = 10 WHERE sequencial_tabela_preco = 1 AND sequencial_produto = 3;"
-            "UPDATE morva_ven.item_preco SET preco = 12, preco_maximo = 20 "
-            "WHERE sequencial_tabela_preco = 2 AND sequencial_produto = 3;"
-            "INSERT INTO morva_ven.promocao_produto (id_promocao, sequencial_produto, desconto, valor_desconto) "
-            "VALUES (2, 3, 0, 2.5);";
+        const QString promocao = "UPDATE morva_ven.item_preco SET preco = 10 WHERE sequencial_tabela_preco = "
+                                 "1 AND sequencial_produto = 3;"
+                                 "UPDATE morva_ven.item_preco SET preco = 12, preco_maximo = 20 "
+                                 "WHERE sequencial_tabela_preco = 2 AND sequencial_produto = 3;"
+                                 "INSERT INTO morva_ven.promocao_produto (id_promocao, sequencial_produto, "
+                                 "desconto, valor_desconto) "
+                                 "VALUES (2, 3, 0, 2.5);";
         QTest::newRow("at the promotional price") << promocao << 9.50 << "" << true;
         QTest::newRow("below the promotional price")
             << promocao << 9.49 << "Valor unitário não pode ser menor que 9,5000 !" << false;
@@ -194,50 +214,57 @@ private slots:
         QTest::newRow("below the liberated price")
             << liberado << 8.99 << "ATENÇÃO! Valor unitário não pode ser menor que 9,0000 !" << false;
         // No base table; a minimum with a fifth decimal, a maximum of 12.
-        const QString minimo = "UPDATE morva_ven.tabela_preco SET sequencial_tabela_base = NULL "
-                               "WHERE sequencial_tabela_preco = 2;"
-                               "ALTER TABLE morva_ven.item_preco ALTER COLUMN preco_minimo TYPE numeric;"
-                               "UPDATE morva_ven.item_preco SET preco = 10, preco_minimo = 5.00004, preco_maximo = 12 "
-                               "WHERE sequencial_tabela_preco = 2 AND sequencial_produto = 3;";
+        const QString minimo =
+            "UPDATE morva_ven.tabela_preco SET sequencial_tabela_base = NULL "
+            "WHERE sequencial_tabela_preco = 2;"
+            "ALTER TABLE morva_ven.item_preco ALTER COLUMN preco_minimo TYPE numeric;"
+            "UPDATE morva_ven.item_preco SET preco = 10, preco_minimo = 5.00004, preco_maximo = 12 "
+            "WHERE sequencial_tabela_preco = 2 AND sequencial_produto = 3;";
         QTest::newRow("at a minimum that rounds to the price") << minimo << 5.0 << "" << true;
         QTest::newRow("below the minimum")
             << minimo << 4.9999 << "Valor unitário não pode ser menor que 5,0000 !" << false;
-        QTest::newRow("above the maximum") << minimo << 12.5 << "O valor máximo permitido é de R$ 12,0000" << false;
+        QTest::newRow("above the maximum")
+            << minimo << 12.5 << "O valor máximo permitido é de R$ 12,0000" << false;
         const QString aprovacao =
             minimo + "UPDATE morva_pcp.parametros_transferencia SET sequencial_categoria_pedido_ot = 2 "
                      "WHERE codigo_empresa = 1;";
         QTest::newRow("above the maximum, sent for approval")
-            << aprovacao << 12.5 << "O valor máximo permitido é de R$ 12,0000. O Pedido será enviado para Aprovação!"
-            << true;
+            << aprovacao << 12.5
+            << "O valor máximo permitido é de R$ 12,0000. O Pedido será enviado para Aprovação!" << true;
         QTest::newRow("above the maximum, approval but METODO_O")
             << aprovacao + "UPDATE morva.config_morva SET calculo_faturamento = 'METODO_O'" << 12.5
             << "O valor máximo permitido é de R$ 12,0000" << false;
         const QString liberadoAcima =
-            minimo + "INSERT INTO morva_ven.liberacao_preco VALUES (20, 2, 3, 1, 1, 102, 0, current_date - 30, "
-                     "current_date + 60, NULL, 13.0)";
+            minimo +
+            "INSERT INTO morva_ven.liberacao_preco VALUES (20, 2, 3, 1, 1, 102, 0, current_date - 30, "
+            "current_date + 60, NULL, 13.0)";
         QTest::newRow("above the maximum, up to the liberated price") << liberadoAcima << 12.9 << "" << true;
         QTest::newRow("above the liberated price")
             << liberadoAcima << 13.1 << "O valor máximo permitido é de R$ 13,0000" << false;
-        QTest::newRow("unit price 0 skips the maximum") << minimo + "UPDATE morva_ven.item_preco SET preco_minimo = 0"
-                                                        << 0.0 << "" << true;
+        QTest::newRow("unit price 0 skips the maximum")
+            << minimo + "UPDATE morva_ven.item_preco SET preco_minimo = 0" << 0.0 << "" << true;
         const QString semLinha = "UPDATE morva_ven.tabela_preco SET sequencial_tabela_base = NULL "
                                  "WHERE sequencial_tabela_preco = 2;"
                                  "DELETE FROM morva_ven.item_preco WHERE sequencial_tabela_preco = 2 "
                                  "AND sequencial_produto = 3;";
-        QTest::newRow("no price row") << semLinha << 1.0 << "O valor máximo permitido é de R$ 0,0000" << false;
+        QTest::newRow("no price row")
+            << semLinha << 1.0 << "O valor máximo permitido é de R$ 0,0000" << false;
         QTest::newRow("no price row, sent for approval")
             << semLinha + "UPDATE morva_pcp.parametros_transferencia SET sequencial_categoria_pedido_ot = 2 "
                           "WHERE codigo_empresa = 1;"
-            << 1.0 << "O valor máximo permitido é de R$ 0,0000. O Pedido será enviado para Aprovação!" << true;
+            << 1.0 << "O valor máximo permitido é de R$ 0,0000. O Pedido será enviado para Aprovação!"
+            << true;
         // The price rules switched off: any price goes.
-        QTest::newRow("price rules absent") << minimo + "DELETE FROM morva.config_morva" << 99.0 << "" << true;
-        QTest::newRow("price rules 0") << minimo + "UPDATE morva.config_morva SET utiliza_tabela_preco = 0" << 99.0
-                                       << "" << true;
+        QTest::newRow("price rules absent")
+            << minimo + "DELETE FROM morva.config_morva" << 99.0 << "" << true;
+        QTest::newRow("price rules 0")
+            << minimo + "UPDATE morva.config_morva SET utiliza_tabela_preco = 0" << 99.0 << "" << true;
         QTest::newRow("price rules not comparable")
             << minimo + "ALTER TABLE morva.config_morva ALTER COLUMN utiliza_tabela_preco TYPE text;"
                         "UPDATE morva.config_morva SET utiliza_tabela_preco = 'S'"
             << 99.0 << "" << true;
-        QTest::newRow("price rules 1") << minimo << 99.0 << "O valor máximo permitido é de R$ 12,0000" << false;
+        QTest::newRow("price rules 1")
+            << minimo << 99.0 << "O valor máximo permitido é de R$ 12,0000" << false;
     }
     void priceLimits() {
         QFETCH(QString, ajuste);
@@ -262,19 +289,23 @@ private slots:
     // The price row is asked with the order's commercial data: the customer's own charge species
     // (not the parameters'), the product's weight for an item in units.
     void priceRowValues() {
-        sql("UPDATE morva_pcp.parametros_transferencia SET id_especie_cobranca_ot = 2 WHERE codigo_empresa = 1");
+        sql("UPDATE morva_pcp.parametros_transferencia SET id_especie_cobranca_ot = 2 WHERE codigo_empresa = "
+            "1");
         d()->vSequencialLinha = 1;
         const Gravacao g = grava(Ordem, "1002", "U", 10.0, 25.0);
         QCOMPARE(g.textos, QStringList());
         TQuery* q = d()->ConsultasItem->Q_PPL_TABELA_PRECO;
         const QDate embarque =
-            f.noBanco("SELECT data_embarque FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
+            f.noBanco(
+                 "SELECT data_embarque FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
                 .toDate();
         const QList<QPair<const char*, QVariant>> esperados{
-            {"SEQ_TABELA_PRECO", 2},     {"SEQ_PRODUTO", 2},          {"CODIGO_EMPRESA", 1},
-            {"CODIGO_CLIENTE", 102},     {"SEQ_CONDICAO_PAGAMENTO", 2}, {"DATA", embarque},
-            {"SEQUENCIAL_LINHA", 1},     {"SEQUENCIAL_REGIAO_VENDA", 1}, {"CODIGO_REPRESENTANTE", 1},
-            {"SEQ_ESPECIE_COBRANCA", 3}, {"ID_SECAO_COMERCIAL", 0},   {"PESO", 180}};
+            {"SEQ_TABELA_PRECO", 2},       {"SEQ_PRODUTO", 2},
+            {"CODIGO_EMPRESA", 1},         {"CODIGO_CLIENTE", 102},
+            {"SEQ_CONDICAO_PAGAMENTO", 2}, {"DATA", embarque},
+            {"SEQUENCIAL_LINHA", 1},       {"SEQUENCIAL_REGIAO_VENDA", 1},
+            {"CODIGO_REPRESENTANTE", 1},   {"SEQ_ESPECIE_COBRANCA", 3},
+            {"ID_SECAO_COMERCIAL", 0},     {"PESO", 180}};
         QCOMPARE(q->ParamCount(), 12);
         for (const auto& [nome, valor] : esperados) {
             const TParam& p = q->ParamByName(nome);
@@ -288,14 +319,17 @@ private slots:
     // The demo tables give the limits the demo group was set up with.
     void demoPriceRows_data() {
         QTest::addColumn<int>("produto");
-        QTest::addColumn<QList<double>>("valores"); // base table, base, minimum, liberated, promotion, list, maximum
+        QTest::addColumn<QList<double>>(
+            "valores"); // base table, base, minimum, liberated, promotion, list, maximum
         QTest::addColumn<QString>("numeroBase");
         QTest::newRow("picanha, liberated for the 28-day condition")
             << 1 << QList<double>{1, 36, 37, 38.5, 0, 39.9, 42} << "100";
-        QTest::newRow("alcatra, liberated for the network") << 2 << QList<double>{1, 23.5, 23.5, 25, 0, 24.9, 26.5}
-                                                            << "100";
-        QTest::newRow("linguiça, line promotion 10 %") << 6 << QList<double>{1, 0, 29, 0, 27.9, 31, 33} << "100";
-        QTest::newRow("lombo, product promotion 5 %") << 4 << QList<double>{1, 17, 17, 0, 17.1, 18, 19} << "100";
+        QTest::newRow("alcatra, liberated for the network")
+            << 2 << QList<double>{1, 23.5, 23.5, 25, 0, 24.9, 26.5} << "100";
+        QTest::newRow("linguiça, line promotion 10 %")
+            << 6 << QList<double>{1, 0, 29, 0, 27.9, 31, 33} << "100";
+        QTest::newRow("lombo, product promotion 5 %")
+            << 4 << QList<double>{1, 17, 17, 0, 17.1, 18, 19} << "100";
     }
     void demoPriceRows() {
         QFETCH(int, produto);
@@ -311,8 +345,8 @@ private slots:
         c.TabelaPreco = 2;
         c.CondicaoPagamento = 2;
         const TPrecoTabela p = d()->ConsultasItem->Preco(c, produto, 10);
-        QCOMPARE((QList<double>{p.TabelaPrecoBase, p.PrecoBase, p.PrecoMinimo, p.PrecoLiberado, p.PrecoPromocao,
-                                p.PrecoTabela, p.PrecoMaximo}),
+        QCOMPARE((QList<double>{p.TabelaPrecoBase, p.PrecoBase, p.PrecoMinimo, p.PrecoLiberado,
+                                p.PrecoPromocao, p.PrecoTabela, p.PrecoMaximo}),
                  valores);
         QCOMPARE(p.NumeroTabelaBase, numeroBase);
         QCOMPARE(p.SequencialProdutoBase.isNull(), produto == 6); // 3001 is not in the base table

@@ -39,8 +39,8 @@ private slots:
         QTest::addColumn<double>("esperado");
         QTest::newRow("a fifth decimal below the half") << 4 << 5.00004 << 5.0;
         QTest::newRow("a typed price stays") << 4 << 9.49 << 9.49;
-        QTest::newRow("half to even, down") << 4 << 1.00005 << 1.0;
-        QTest::newRow("half to even, up") << 4 << 1.00015 << 1.0002;
+        QTest::newRow("an exact half to even, down") << 4 << 0.03125 << 0.0312;
+        QTest::newRow("an exact half to even, up") << 4 << 0.09375 << 0.0938;
         QTest::newRow("two decimals, half to even") << 2 << 0.125 << 0.12;
         QTest::newRow("two decimals, half up to even") << 2 << 0.375 << 0.38;
         QTest::newRow("negative") << 4 << -2.00006 << -2.0001;
@@ -76,7 +76,8 @@ private slots:
         TPrecoTabela semProduto = ComBase(0, 0);
         semProduto.SequencialProdutoBase = QVariant();
         QTest::newRow("product missing from the base table")
-            << semProduto << 50.0 << "ATENÇÃO! O Produto 1003 não está informado na Tabela Base 100 .Verifique!";
+            << semProduto << 50.0
+            << "ATENÇÃO! O Produto 1003 não está informado na Tabela Base 100 .Verifique!";
         QTest::newRow("at the base price") << ComBase(0, 9.5) << 10.0 << "";
         QTest::newRow("at the promotional price") << ComBase(0, 9.5) << 9.50 << "";
         QTest::newRow("below the promotional price")
@@ -97,7 +98,7 @@ private slots:
         const std::optional<TRecusa> r = LimitesInferiores(preco, "1003", unitario);
         QCOMPARE(r ? r->Texto : QString(), recusa);
         if (r)
-            QCOMPARE(r->Campo, TCampoItem::Produto);
+            QCOMPARE(int(r->Campo), int(TCampoItem::Produto));
     }
 
     void precoMaximo_data() {
@@ -111,26 +112,25 @@ private slots:
         QTest::addColumn<bool>("perguntouCalculo");
         const QString acima = "O valor máximo permitido é de R$ 12,0000";
         QTest::newRow("at the maximum") << 12.0 << 0.0 << 12.0 << false << QVariant() << 0 << "" << false;
-        QTest::newRow("above the maximum") << 12.5 << 0.0 << 12.0 << false << QVariant("METODO_N") << 2 << acima
-                                           << false;
+        QTest::newRow("above the maximum")
+            << 12.5 << 0.0 << 12.0 << false << QVariant("METODO_N") << 2 << acima << false;
         QTest::newRow("above, approval, another billing method")
             << 12.5 << 0.0 << 12.0 << true << QVariant("METODO_N") << 1
             << acima + ". O Pedido será enviado para Aprovação!" << true;
         QTest::newRow("above, approval, no billing method")
-            << 12.5 << 0.0 << 12.0 << true << QVariant() << 1 << acima + ". O Pedido será enviado para Aprovação!"
-            << true;
+            << 12.5 << 0.0 << 12.0 << true << QVariant() << 1
+            << acima + ". O Pedido será enviado para Aprovação!" << true;
         QTest::newRow("above, approval, METODO_O")
             << 12.5 << 0.0 << 12.0 << true << QVariant("METODO_O") << 2 << acima << true;
-        QTest::newRow("up to the liberated price") << 12.9 << 13.0 << 12.0 << false << QVariant() << 0 << ""
-                                                   << false;
-        QTest::newRow("above the liberated price")
-            << 13.1 << 13.0 << 12.0 << false << QVariant() << 2 << "O valor máximo permitido é de R$ 13,0000" << false;
+        QTest::newRow("up to the liberated price")
+            << 12.9 << 13.0 << 12.0 << false << QVariant() << 0 << "" << false;
+        QTest::newRow("above the liberated price") << 13.1 << 13.0 << 12.0 << false << QVariant() << 2
+                                                   << "O valor máximo permitido é de R$ 13,0000" << false;
         QTest::newRow("unit price 0") << 0.0 << 0.0 << 0.0 << false << QVariant() << 0 << "" << false;
         QTest::newRow("no price row") << 1.0 << 0.0 << 0.0 << false << QVariant() << 2
                                       << "O valor máximo permitido é de R$ 0,0000" << false;
-        QTest::newRow("thousands in the cap")
-            << 1500.0 << 0.0 << 1234.5 << false << QVariant() << 2 << "O valor máximo permitido é de R$ 1.234,5000"
-            << false;
+        QTest::newRow("thousands in the cap") << 1500.0 << 0.0 << 1234.5 << false << QVariant() << 2
+                                              << "O valor máximo permitido é de R$ 1.234,5000" << false;
     }
     void precoMaximo() {
         QFETCH(double, unitario);

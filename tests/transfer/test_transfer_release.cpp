@@ -1,14 +1,20 @@
 // The release to shipping and its undo from the transfer order detail form, on the demo group's
 // database and the offscreen platform: the questions and messages, the server's refusals, the
 // list searched again and the order read again with its button and edit rules.
-#include "DetailTest.h"
-#include "framework/U_Erro.h"
+// The list's check boxes, which the fixture sets.
 #include "platform/ui/TCheckBox.h"
+
+#include "DetailTest.h"
+#include "Screenshot.h"
+#include "framework/U_Erro.h"
+#include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TDBText.h"
+#include "platform/ui/TGridBandedView.h"
 #include "platform/ui/TPanel.h"
 #include "transfer/U_OrdemTransferenciaRegras.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 
 using namespace OrdemTransferenciaRegras;
@@ -37,12 +43,15 @@ class TestTransferRelease : public QObject {
     TF_OrdemTransferencia* lista() const { return f.lista; }
     QVariant noBanco(const QString& sql) const { return f.noBanco(sql); }
     QString situacao(int id) const {
-        return noBanco(QString("SELECT situacao FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1")
-                           .arg(id))
+        return noBanco(
+                   QString(
+                       "SELECT situacao FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1")
+                       .arg(id))
             .toString();
     }
     int pedidos(int id) const {
-        return noBanco(QString("SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = %1").arg(id))
+        return noBanco(
+                   QString("SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = %1").arg(id))
             .toInt();
     }
     Visto ve() const {
@@ -61,16 +70,17 @@ class TestTransferRelease : public QObject {
     // cancelled, closed, received.
     QList<bool> caixas() const {
         QList<bool> c;
-        for (TCheckBox* chk : {lista()->chkPendente, lista()->chkLiberadoExpedicao, lista()->chkExpedido,
-                               lista()->chkEmTransito, lista()->chkCancelado, lista()->chkFechado,
-                               lista()->chkRecepcionado})
+        for (TCheckBox* chk :
+             {lista()->chkPendente, lista()->chkLiberadoExpedicao, lista()->chkExpedido,
+              lista()->chkEmTransito, lista()->chkCancelado, lista()->chkFechado, lista()->chkRecepcionado})
             c << chk->Checked();
         return c;
     }
     // Searches the list with these situation boxes.
     void procura(const QList<bool>& c) {
-        const QList<TCheckBox*> chk{lista()->chkPendente, lista()->chkLiberadoExpedicao, lista()->chkExpedido,
-                                    lista()->chkEmTransito, lista()->chkCancelado, lista()->chkFechado,
+        const QList<TCheckBox*> chk{lista()->chkPendente,    lista()->chkLiberadoExpedicao,
+                                    lista()->chkExpedido,    lista()->chkEmTransito,
+                                    lista()->chkCancelado,   lista()->chkFechado,
                                     lista()->chkRecepcionado};
         for (int i = 0; i < chk.size(); ++i)
             chk[i]->SetChecked(c[i]);
@@ -116,9 +126,9 @@ private slots:
         QCOMPARE(f.dialogs->Boxes()[1].kind, Dialogs::Kind::Information);
         QCOMPARE(situacao(1), QString("L"));
         QCOMPARE(pedidos(1), 1);
-        const QString pedido =
-            noBanco("SELECT transf_sequencial_pedido FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
-                .toString();
+        const QString pedido = noBanco("SELECT transf_sequencial_pedido FROM morva_pcp.ordem_transferencia "
+                                       "WHERE id_ordem_transferencia = 1")
+                                   .toString();
         QCOMPARE(v.pedido, pedido);
         QCOMPARE(caixas(), (QList<bool>{true, true, true, false, false, true, false}));
         QCOMPARE(v.id, 1);
@@ -148,11 +158,12 @@ private slots:
     // "No" to the undo calls nothing, but the list and the form are brought up to date.
     void undoAnsweredNo() {
         procura({false, true, false, false, false, false, false});
-        const QVariant antes =
-            noBanco("SELECT transf_sequencial_pedido FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 4");
+        const QVariant antes = noBanco("SELECT transf_sequencial_pedido FROM morva_pcp.ordem_transferencia "
+                                       "WHERE id_ordem_transferencia = 4");
         f.dialogs->Answer(mrNo);
         const Visto v = clica(4);
-        QCOMPARE(f.dialogs->Texts(), QStringList{"Deseja cancelar a liberação da Ordem de Transferência 4 ?"});
+        QCOMPARE(f.dialogs->Texts(),
+                 QStringList{"Deseja cancelar a liberação da Ordem de Transferência 4 ?"});
         QCOMPARE(situacao(4), QString("L"));
         QCOMPARE(noBanco("SELECT transf_sequencial_pedido FROM morva_pcp.ordem_transferencia "
                          "WHERE id_ordem_transferencia = 4"),
@@ -177,18 +188,20 @@ private slots:
 
     // An undo the server refuses says why, and the form is brought up to date all the same.
     void undoRefusedByTheServer() {
-        f.banco->db.exec("INSERT INTO morva_mat.nota_saida (sequencial_nota_saida, nota_saida, serie, codigo_empresa, "
-                         "sequencial_pedido, data_emissao, valor_total) SELECT 99, 12345, '1', 1, "
-                         "transf_sequencial_pedido, current_date, 0 FROM morva_pcp.ordem_transferencia "
-                         "WHERE id_ordem_transferencia = 4");
+        f.banco->db.exec(
+            "INSERT INTO morva_mat.nota_saida (sequencial_nota_saida, nota_saida, serie, codigo_empresa, "
+            "sequencial_pedido, data_emissao, valor_total) SELECT 99, 12345, '1', 1, "
+            "transf_sequencial_pedido, current_date, 0 FROM morva_pcp.ordem_transferencia "
+            "WHERE id_ordem_transferencia = 4");
         procura({false, true, false, false, false, false, false});
         f.dialogs->Answer(mrYes);
         const Visto v = clica(4);
         QCOMPARE(f.dialogs->Count(), 2);
         QCOMPARE(f.dialogs->Boxes()[1].kind, Dialogs::Kind::Error);
         QCOMPARE(f.dialogs->Texts()[1],
-                 DesfazerFalha + "\nATENÇÃO! A liberação da Ordem de Transferência 4 não pode ser desfeita: já tem a "
-                                 "Nota Fiscal de saída 12345 emitida. Cancele a nota antes.");
+                 DesfazerFalha +
+                     "\nATENÇÃO! A liberação da Ordem de Transferência 4 não pode ser desfeita: já tem a "
+                     "Nota Fiscal de saída 12345 emitida. Cancele a nota antes.");
         QCOMPARE(situacao(4), QString("L"));
         QCOMPARE(caixas().mid(0, 2), (QList<bool>{true, true}));
         QCOMPARE(v.legenda, QString("&Desfazer"));
@@ -199,12 +212,15 @@ private slots:
     void releaseRefusedByTheServer_data() {
         QTest::addColumn<QString>("ajuste");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("no items") << ""
-                                  << "ATENÇÃO! A Ordem de Transferência 901 não tem itens. Inclua os produtos antes de "
-                                     "liberar.";
+        QTest::newRow("no items")
+            << ""
+            << "ATENÇÃO! A Ordem de Transferência 901 não tem itens. Inclua os produtos antes de "
+               "liberar.";
         QTest::newRow("an item without unit price")
-            << "INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, id_ordem_transferencia, "
-               "sequencial_produto, tipo_unidade, quantidade, valor_unitario) VALUES (9011, 901, 3, 'P', 10, 0)"
+            << "INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
+               "id_ordem_transferencia, "
+               "sequencial_produto, tipo_unidade, quantidade, valor_unitario) VALUES (9011, 901, 3, 'P', 10, "
+               "0)"
             << "ATENÇÃO! A Ordem de Transferência 901 tem item sem valor unitário: 1003 - Contra-filé Bovino "
                "Congelado. Informe o valor antes de liberar.";
     }
@@ -253,7 +269,7 @@ private slots:
         QTest::newRow("cancelled") << 10 << "&Liberar" << false;
         QTest::newRow("closed") << 8 << "&Desfazer" << false;
         QTest::newRow("received") << 15 << "&Desfazer" << false;
-        QTest::newRow("in transit") << 902 << "&Desfazer" << false;
+        QTest::newRow("in transit") << 902 << "&Liberar" << false;
     }
     void buttonBySituation() {
         QFETCH(int, ordem);
@@ -261,9 +277,10 @@ private slots:
         QFETCH(bool, habilitado);
         if (ordem == 902) {
             // An order of operation 'A' carried on by transport.
-            f.banco->db.exec("INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia, codigo_empresa, "
-                             "codigo_empresa_destino, data_embarque, situacao, operacao, transf_sequencial_pedido) "
-                             "VALUES (902, 1, 4, current_date, 'T', 'A', 77)");
+            f.banco->db.exec(
+                "INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia, codigo_empresa, "
+                "codigo_empresa_destino, data_embarque, situacao, operacao) "
+                "VALUES (902, 1, 4, current_date, 'T', 'A')");
         }
         procura({true, true, true, true, true, true, true});
         const QString antes = situacao(ordem);
@@ -282,6 +299,54 @@ private slots:
             QCOMPARE(f.dialogs->Count(), 0);
             QCOMPARE(v.painelAbate, ordem == 902); // only the destination check ran
         }
+    }
+
+    // What a clerk does on the demo group: a priced item added from the keyboard to pending order
+    // 2, the order released (the sales order's number shows), then the release undone. Pictures of
+    // the windows are kept under the build folder's screenshots.
+    void demoWalkthrough() {
+        QString gravado, liberado, desfeito, numeroPedido;
+        NoFormItem noItem([&](TF_OrdemTransferenciaDetalheProduto* p) {
+            activate(p);
+            QTest::keyClicks(p->edtProduto, "1002");
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            QTest::keyClicks(p->edtQuantidade, "12");
+            press(Qt::Key_Return);
+            p->edtValorUnitario->selectAll();
+            QTest::keyClicks(p->edtValorUnitario, "24,90");
+            press(Qt::Key_Return);
+            gravado = SaveScreenshot(p, "release_item");
+            press(Qt::Key_S, Qt::ControlModifier);
+        });
+        f.abre(2, {[&] {
+                   activate(d());
+                   d()->cxGridProdutoDBBandedTableView->setFocus();
+                   press(Qt::Key_Insert);
+                   f.dialogs->Answer(mrYes);
+                   d()->B_LiberarExpedicao->Click();
+                   numeroPedido = d()->findChild<TDBText*>("txtTRANSF_SEQUENCIAL_PEDIDO")->text();
+                   liberado = SaveScreenshot(d(), "release_released");
+                   f.dialogs->Answer(mrYes);
+                   d()->B_LiberarExpedicao->Click();
+                   desfeito = SaveScreenshot(d(), "release_undone");
+                   d()->B_Sair->Click();
+               }});
+        QVERIFY(noItem.Ran());
+        QCOMPARE(f.dialogs->Texts(),
+                 (QStringList{"Deseja liberar a Ordem de Transferência 2 ?", LiberarSucesso,
+                              "Deseja cancelar a liberação da Ordem de Transferência 2 ?", DesfazerSucesso}));
+        QCOMPARE(
+            f.noBanco(
+                 "SELECT concat_ws('|', quantidade, valor_unitario) FROM morva_pcp.ordem_transferencia_item "
+                 "WHERE id_ordem_transferencia = 2 AND sequencial_produto = 2")
+                .toString(),
+            QString("12.000|24.9000"));
+        QVERIFY(!numeroPedido.isEmpty());
+        QVERIFY(numeroPedido.toInt() > 0);
+        QCOMPARE(situacao(2), QString("P"));
+        QCOMPARE(pedidos(2), 0);
+        QVERIFY(!gravado.isEmpty() && !liberado.isEmpty() && !desfeito.isEmpty());
     }
 };
 

@@ -2,6 +2,9 @@
 // its own: two releases of one pending order (the second window runs in a process of its own),
 // and an undo against a cancellation. The order is held by a third session until both wait for
 // it, so that both reach the server together.
+// The list's check boxes, which the fixture sets.
+#include "platform/ui/TCheckBox.h"
+
 #include "DetailTest.h"
 #include "framework/U_Erro.h"
 #include "transfer/U_OrdemTransferenciaRegras.h"
@@ -9,6 +12,8 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -36,13 +41,13 @@ public:
     Trava(int id, int esperando) {
         m_thread = std::thread([this, id, esperando] {
             {
-                QSqlDatabase db =
-                    Conecta("trava", TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+                QSqlDatabase db = Conecta("trava", TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
                 QSqlQuery q(db);
                 db.transaction();
-                q.exec(QString("SELECT 1 FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1 "
-                               "FOR UPDATE")
-                           .arg(id));
+                q.exec(
+                    QString("SELECT 1 FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = %1 "
+                            "FOR UPDATE")
+                        .arg(id));
                 m_travada = true;
                 for (int i = 0; i < 1000; ++i) {
                     q.exec("SELECT pg_stat_clear_snapshot()");
@@ -71,8 +76,9 @@ private:
 
 // Sessions of this database waiting for a lock.
 int Esperando(const TestDatabase& db) {
-    return db.scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                     "AND datname = current_database()")
+    return db
+        .scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                "AND datname = current_database()")
         .toInt();
 }
 
@@ -166,24 +172,28 @@ private slots:
             QVERIFY(segunda.waitForFinished(30000));
             QVERIFY(trava.Esperaram());
         }
-        for (const QString& l : QString::fromUtf8(segunda.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& l :
+             QString::fromUtf8(segunda.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
             QString texto = l.section(':', 1);
             texto.replace("\\n", "\n");
             (l.startsWith("CAIXA:") ? caixasSegunda : errosSegunda) << texto;
         }
         QCOMPARE(segunda.exitCode(), 0);
-        QCOMPARE(noBanco("SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = 1").toInt(), 1);
-        QCOMPARE(noBanco("SELECT situacao FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
-                     .toString(),
-                 QString("L"));
+        QCOMPARE(noBanco("SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = 1").toInt(),
+                 1);
+        QCOMPARE(
+            noBanco("SELECT situacao FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
+                .toString(),
+            QString("L"));
         const bool primeiraLiberou = f.dialogs->Texts().contains(LiberarSucesso);
         const bool segundaLiberou = caixasSegunda.contains(LiberarSucesso);
-        QVERIFY2(primeiraLiberou != segundaLiberou, qPrintable(f.dialogs->Texts().join(" | ") + " || " +
-                                                                 caixasSegunda.join(" | ")));
+        QVERIFY2(primeiraLiberou != segundaLiberou,
+                 qPrintable(f.dialogs->Texts().join(" | ") + " || " + caixasSegunda.join(" | ")));
         const QStringList recusa = primeiraLiberou ? errosSegunda : erros;
         QCOMPARE(recusa.size(), 1);
-        QVERIFY2(recusa.first().startsWith(LiberarFalha + "\nATENÇÃO! A Ordem de Transferência 1 está na situação "
-                                                          "Liberado Expedição."),
+        QVERIFY2(recusa.first().startsWith(LiberarFalha +
+                                           "\nATENÇÃO! A Ordem de Transferência 1 está na situação "
+                                           "Liberado Expedição."),
                  qPrintable(recusa.first()));
         QVERIFY((primeiraLiberou ? erros : errosSegunda).isEmpty());
     }
@@ -221,18 +231,22 @@ private slots:
                          "FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 4")
                      .toString(),
                  QString("C|0"));
-        QCOMPARE(noBanco("SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = 4").toInt(), 0);
-        QCOMPARE(noBanco("SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 4 "
-                         "AND sequencial_item_pedido IS NOT NULL")
-                     .toInt(),
+        QCOMPARE(noBanco("SELECT count(*) FROM morva_ven.pedido WHERE id_ordem_transferencia = 4").toInt(),
                  0);
+        QCOMPARE(
+            noBanco(
+                "SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 4 "
+                "AND sequencial_item_pedido IS NOT NULL")
+                .toInt(),
+            0);
         // The window's undo either went first or was refused naming the cancelled situation.
         const QStringList textos = f.dialogs->Texts();
         QVERIFY2(textos.contains(DesfazerSucesso) ||
                      std::any_of(textos.cbegin(), textos.cend(),
                                  [](const QString& t) {
-                                     return t.startsWith(DesfazerFalha + "\nATENÇÃO! A Ordem de Transferência 4 "
-                                                                         "está na situação Cancelado.");
+                                     return t.startsWith(DesfazerFalha +
+                                                         "\nATENÇÃO! A Ordem de Transferência 4 "
+                                                         "está na situação Cancelado.");
                                  }),
                  qPrintable(textos.join(" | ")));
     }
