@@ -47,7 +47,8 @@ class Rastro {
 public:
     explicit Rastro(QSqlDatabase db) {
         const QVariant h = db.driver()->handle();
-        if (qstrcmp(h.typeName(), "PGconn*") != 0)
+        // The driver hands out its libpq connection (named pg_conn* or PGconn* by the Qt version).
+        if (!h.isValid() || !QByteArray(h.typeName()).contains("conn"))
             throw std::runtime_error("not a PostgreSQL connection");
         m_conn = *static_cast<PGconn* const*>(h.data());
         m_file = open_memstream(&m_buf, &m_len);

@@ -292,7 +292,7 @@ private slots:
         sql("UPDATE morva_pcp.parametros_transferencia SET id_especie_cobranca_ot = 2 WHERE codigo_empresa = "
             "1");
         d()->vSequencialLinha = 1;
-        const Gravacao g = grava(Ordem, "1002", "U", 10.0, 25.0);
+        const Gravacao g = grava(Ordem, "2001", "U", 10.0, 18.0); // 20 kg a box
         QCOMPARE(g.textos, QStringList());
         TQuery* q = d()->ConsultasItem->Q_PPL_TABELA_PRECO;
         const QDate embarque =
@@ -300,12 +300,12 @@ private slots:
                  "SELECT data_embarque FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
                 .toDate();
         const QList<QPair<const char*, QVariant>> esperados{
-            {"SEQ_TABELA_PRECO", 2},       {"SEQ_PRODUTO", 2},
+            {"SEQ_TABELA_PRECO", 2},       {"SEQ_PRODUTO", 4},
             {"CODIGO_EMPRESA", 1},         {"CODIGO_CLIENTE", 102},
             {"SEQ_CONDICAO_PAGAMENTO", 2}, {"DATA", embarque},
             {"SEQUENCIAL_LINHA", 1},       {"SEQUENCIAL_REGIAO_VENDA", 1},
             {"CODIGO_REPRESENTANTE", 1},   {"SEQ_ESPECIE_COBRANCA", 3},
-            {"ID_SECAO_COMERCIAL", 0},     {"PESO", 180}};
+            {"ID_SECAO_COMERCIAL", 0},     {"PESO", 200}};
         QCOMPARE(q->ParamCount(), 12);
         for (const auto& [nome, valor] : esperados) {
             const TParam& p = q->ParamByName(nome);
