@@ -127,12 +127,15 @@ Medida Mede(QSqlDatabase conexao, QSqlDatabase admin, TF_OrdemTransferenciaDetal
     TQuery* item = detalhe->Q_OrdemTransferenciaItem;
     const TSqlDialect& dialeto = DataModule_Library->Database1->Dialect();
 
-    const auto gravaModulo = [&] {
+    const auto novoItem = [&] {
         form->Novo();
         item->FieldByName("CODIGO_PRODUTO")->SetAsString(Codigo);
         item->FieldByName("TIPO_UNIDADE")->SetAsString("P");
         item->FieldByName("QUANTIDADE")->SetAsFloat(10);
         item->FieldByName("VALOR_UNITARIO")->SetAsFloat(43.5);
+    };
+    const auto gravaModulo = [&] {
+        novoItem();
         QElapsedTimer t;
         t.start();
         form->Grava();
@@ -206,8 +209,9 @@ Medida Mede(QSqlDatabase conexao, QSqlDatabase admin, TF_OrdemTransferenciaDetal
     gravaBruto();
     Remove(admin);
     {
+        novoItem();
         Rastro rastro(conexao);
-        gravaModulo();
+        form->Grava();
         m.instrucoes = rastro.Termina(m.idas, m.textos);
         Remove(admin);
     }
