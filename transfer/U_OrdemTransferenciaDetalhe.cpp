@@ -120,8 +120,8 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
     SetCaption("Detalhe Ordem Transferência");
     SetClientSize(1000, 640);
 
-    B_LiberarExpedicao = CriaBotao(ToolBar1, "B_LiberarExpedicao", "&Liberar", "Liberar", TGlyph::Release,
-                                   {120, 26});
+    B_LiberarExpedicao =
+        CriaBotao(ToolBar1, "B_LiberarExpedicao", "&Liberar", "Liberar", TGlyph::Release, {120, 26});
     B_LiberarExpedicao->OnClick = [this](QObject* s) { B_LiberarExpedicaoClick(s); };
 
     Q_Empresa = Consulta(this, "Q_Empresa", OrdemTransferenciaSQL::Empresas(Dialeto()));
@@ -242,8 +242,8 @@ void TF_OrdemTransferenciaDetalhe::CriaItens() {
         b->OnClick = [this, handler](QObject* s) { (this->*handler)(s); };
         return b;
     };
-    btnAdicionaProduto =
-        botao("btnAdicionaProduto", "Inclui Item", TGlyph::Add, 8, &TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick);
+    btnAdicionaProduto = botao("btnAdicionaProduto", "Inclui Item", TGlyph::Add, 8,
+                               &TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick);
     btnAlteraProduto = botao("btnAlteraProduto", "Altera Itens Pedido", TGlyph::Edit, 40,
                              &TF_OrdemTransferenciaDetalhe::btnAlteraProdutoClick);
     btnExcluirProduto = botao("btnExcluirProduto", "Exclui Item", TGlyph::Delete, 72,
@@ -285,8 +285,8 @@ void TF_OrdemTransferenciaDetalhe::CriaItens() {
         {"", "TIPO_UNIDADE", -1, nullptr},
     };
     for (const Coluna& c : colunas) {
-        TGridColumn* column =
-            view->CreateColumn(QStringLiteral("cxGridProdutoDBBandedTableView") + QString::fromLatin1(c.field));
+        TGridColumn* column = view->CreateColumn(QStringLiteral("cxGridProdutoDBBandedTableView") +
+                                                 QString::fromLatin1(c.field));
         column->SetCaption(QString::fromUtf8(c.caption));
         column->SetFieldName(QString::fromLatin1(c.field));
         column->SetBandIndex(c.band);
@@ -366,8 +366,9 @@ void TF_OrdemTransferenciaDetalhe::cmbEmpresaExit(QObject*) {
     parametros.ParamByName("CODIGO_EMPRESA").SetValue(origem->Value());
     parametros.Open();
     if (parametros.IsEmpty())
-        Dialogs::Error("Não há Parametros de Transferência cadastrados para a empresa: " + origem->AsString() +
-                       ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
+        Dialogs::Error(
+            "Não há Parametros de Transferência cadastrados para a empresa: " + origem->AsString() +
+            ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
 }
 
 void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
@@ -383,9 +384,10 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
     par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(destino->Value());
     par.Open();
     if (par.IsEmpty()) {
-        Dialogs::Error("A empresa: " + destino->AsString() + " não esta parametrizada como destino da empresa origem " +
-                       origem->AsString() +
-                       ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
+        Dialogs::Error(
+            "A empresa: " + destino->AsString() + " não esta parametrizada como destino da empresa origem " +
+            origem->AsString() +
+            ". \r\nPor favor, configure os Parâmetros de Transferência para a empresa selecionada!");
         return;
     }
     const QVariant operacao = par.FieldByName("OPERACAO")->Value();
@@ -421,7 +423,8 @@ void TF_OrdemTransferenciaDetalhe::edtDataExpedicaoExit(QObject*) {
     Q_DiasTransito->ParamByName("CODIGO_EMPRESA_DESTINO")
         .SetValue(MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->Value());
     Q_DiasTransito->Open();
-    const int dias = Q_DiasTransito->IsEmpty() ? 0 : Q_DiasTransito->FieldByName("DIAS_TRANSITO")->AsInteger();
+    const int dias =
+        Q_DiasTransito->IsEmpty() ? 0 : Q_DiasTransito->FieldByName("DIAS_TRANSITO")->AsInteger();
     Q_DiasTransito->Close();
     chegada->SetValue(dias > 0 ? embarque.addDays(dias) : embarque);
 }
@@ -474,25 +477,33 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
     Q_Parametros->Open();
     if (Q_Parametros->IsEmpty())
-        Recusa(inclusao ? QStringLiteral("ATENÇÃO! Não existe Parâmetros de Transferência cadastro para esta "
-                                         "empresa. Por favor verifique!")
-                        : QStringLiteral("ATENÇÃO! Não existe Parâmetros Venda cadastro para esta empresa. Por "
-                                         "favor verifiquei."));
+        Recusa(inclusao
+                   ? QStringLiteral("ATENÇÃO! Não existe Parâmetros de Transferência cadastro para esta "
+                                    "empresa. Por favor verifique!")
+                   : QStringLiteral("ATENÇÃO! Não existe Parâmetros Venda cadastro para esta empresa. Por "
+                                    "favor verifiquei."));
     if (MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->IsNull()) {
         if (Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->IsNull())
             Recusa(inclusao ? SemTabelaPreco + "." : SemTabelaPreco);
     } else if (!m_lista->ValidaParametros()) {
         Abort();
     }
+    ComFormItem([this, inclusao](TF_OrdemTransferenciaDetalheProduto* form) {
+        if (inclusao)
+            form->NovoRegistro(Q_OrdemTransferenciaItem);
+        else
+            form->AlteraRegistro(Q_OrdemTransferenciaItem);
+    });
+}
+
+void TF_OrdemTransferenciaDetalhe::ComFormItem(
+    const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao) {
     const auto reabre = qScopeGuard([this] { ReabreItens(); });
     GravaCabecalho();
     auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
     F_OrdemTransferenciaDetalheProduto = form;
     const auto libera = qScopeGuard([form] { form->Free(); });
-    if (inclusao)
-        form->NovoRegistro(Q_OrdemTransferenciaItem);
-    else
-        form->AlteraRegistro(Q_OrdemTransferenciaItem);
+    operacao(form);
 }
 
 void TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick(QObject*) {
@@ -510,12 +521,9 @@ void TF_OrdemTransferenciaDetalhe::btnExcluirProdutoClick(QObject*) {
         Q_OrdemTransferenciaItem->FieldByName("PESO_EXPEDIDO")->AsFloat() > 0)
         Recusa("ATENÇÃO! Não será possível excluir o item pois existem caixas expedidas. Faça o estorno das "
                "mesmas antes de excluir o item.");
-    const auto reabre = qScopeGuard([this] { ReabreItens(); });
-    GravaCabecalho();
-    auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
-    F_OrdemTransferenciaDetalheProduto = form;
-    const auto libera = qScopeGuard([form] { form->Free(); });
-    form->ExcluiRegistro(Q_OrdemTransferenciaItem, true, 0);
+    ComFormItem([this](TF_OrdemTransferenciaDetalheProduto* form) {
+        form->ExcluiRegistro(Q_OrdemTransferenciaItem, true, 0);
+    });
 }
 
 void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterInsert(TDataSet*) {
@@ -527,9 +535,9 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterInsert(TDataSet*
 
 void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterOpen(TDataSet*) {
     const QList<QPair<const char*, const char*>> formatos{
-        {"QUANTIDADE", "###,###,##0.000"},       {"VALOR_UNITARIO", "###,###,##0.0000"},
-        {"VALOR_TOTAL", "###,###,##0.00"},       {"QUANTIDADE_EXPEDIDO", "###,###,##0"},
-        {"PESO_EXPEDIDO", "###,###,##0.000"},    {"PESO_RECEBIDO", "###,###,##0.000"},
+        {"QUANTIDADE", "###,###,##0.000"},     {"VALOR_UNITARIO", "###,###,##0.0000"},
+        {"VALOR_TOTAL", "###,###,##0.00"},     {"QUANTIDADE_EXPEDIDO", "###,###,##0"},
+        {"PESO_EXPEDIDO", "###,###,##0.000"},  {"PESO_RECEBIDO", "###,###,##0.000"},
         {"QUANTIDADE_RECEBIDA", "###,###,##0"}};
     for (const auto& [campo, formato] : formatos)
         Q_OrdemTransferenciaItem->FieldByName(campo)->DisplayFormat = formato;
@@ -622,9 +630,8 @@ void TF_OrdemTransferenciaDetalhe::RecusaItem(const OrdemTransferenciaRegras::TR
     Abort();
 }
 
-void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(TGridView*, TGridCanvas& ACanvas,
-                                                                               const TGridCellViewInfo& AViewInfo,
-                                                                               bool&) {
+void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
+    TGridView*, TGridCanvas& ACanvas, const TGridCellViewInfo& AViewInfo, bool&) {
     if (AViewInfo.Selected) {
         ACanvas.FontColor = clWhite;
         ACanvas.BrushColor = CorSelecao;
@@ -731,9 +738,7 @@ void TF_OrdemTransferenciaDetalhe::AjustaBotaoLiberacao(double Pedido) {
 void TF_OrdemTransferenciaDetalhe::AplicaSituacao(const QString& Situacao) {
     PageControl1->SetActivePage(tsProdutos);
     bool liberacao = false;
-    if (Situacao == "P")
-        liberacao = true;
-    else if (Situacao == "L")
+    if (Situacao == "P" || Situacao == "L")
         liberacao = true;
     else if (Situacao == "E")
         liberacao = MainTable->FieldByName("OPERACAO")->AsString() == "A";
@@ -766,7 +771,8 @@ void TF_OrdemTransferenciaDetalhe::AplicaSituacao(const QString& Situacao) {
 }
 
 void TF_OrdemTransferenciaDetalhe::PosicionaBotoes() {
-    const QList<QWidget*> ordem{Template_Separator1, B_Novo, B_Grava, Template_Separator2, B_LiberarExpedicao};
+    const QList<QWidget*> ordem{Template_Separator1, B_Novo, B_Grava, Template_Separator2,
+                                B_LiberarExpedicao};
     for (int i = 0; i < ordem.size(); ++i)
         ToolBar1->Insert(i, ordem[i]);
 }

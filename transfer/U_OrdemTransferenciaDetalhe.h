@@ -13,6 +13,7 @@ class TDBLookupComboBox;
 class TDBMemo;
 class TDBText;
 class TF_OrdemTransferencia;
+class TF_OrdemTransferenciaDetalheProduto;
 class TGridBandedView;
 class TGridCanvas;
 class TGridView;
@@ -135,6 +136,9 @@ private:
     // Saves a header being edited and keeps it in edit, so that it is in the database before an
     // item is written.
     void GravaCabecalho();
+    // Runs an item operation in a new item entry form, with the header saved first; the form goes
+    // and the item list is read again afterwards, whatever happened.
+    void ComFormItem(const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao);
     void ReabreItens();
     // The header is a pending order being edited: only then may the form change it.
     bool CabecalhoEditavel() const;

@@ -82,7 +82,8 @@ bool editando(const TDataSet* table) {
 
 } // namespace
 
-TF_OrdemTransferenciaDetalheProduto::TF_OrdemTransferenciaDetalheProduto(TF_OrdemTransferenciaDetalhe* detalhe)
+TF_OrdemTransferenciaDetalheProduto::TF_OrdemTransferenciaDetalheProduto(
+    TF_OrdemTransferenciaDetalhe* detalhe)
     : TF_DetailGrid5(detalhe, "F_OrdemTransferenciaDetalheProduto"), m_detalhe(detalhe) {
     SetCaption("Detalhes Itens");
     SetClientSize(560, 250);
@@ -167,14 +168,14 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoEnter(QObject*) {
     Old_produto = Item()->FieldByName("CODIGO_PRODUTO")->AsString();
 }
 
-void TF_OrdemTransferenciaDetalheProduto::edtProdutoKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers) {
+void TF_OrdemTransferenciaDetalheProduto::edtProdutoKeyDown(QObject* Sender, int& Key,
+                                                            Qt::KeyboardModifiers) {
     if (Key == Qt::Key_F3)
         btnProdutoClick(Sender);
 }
 
 QVariant TF_OrdemTransferenciaDetalheProduto::PesquisaProduto(const QString& sql) {
-    Q_UNUSED(sql);
-    return QVariant(); // LOOKUP-PENDING
+    return F_PesquisaGlobal5->Open(sql, 2, 1, 3, pgWordSearch);
 }
 
 void TF_OrdemTransferenciaDetalheProduto::btnProdutoClick(QObject* Sender) {
@@ -212,7 +213,8 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoExit(QObject*) {
         }
         if (q.FieldByName("VENDA_LIBERADA")->AsInteger() != 1) {
             FocaProduto();
-            Dialogs::Warning("ATENÇÃO! Este produto não está liberado na tabela de preço. Por favor verifique.");
+            Dialogs::Warning(
+                "ATENÇÃO! Este produto não está liberado na tabela de preço. Por favor verifique.");
             Abort();
         }
     }
@@ -227,7 +229,8 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoExit(QObject*) {
         TQuery& q = unidade.Com("CODIGO_PRODUTO", produto).Abre();
         if (!q.IsEmpty()) {
             item->FieldByName("TIPO_UNIDADE")->SetValue(q.FieldByName("TIPO_UNIDADE_EXPEDICAO")->Value());
-            item->FieldByName("CODIGO_UNIDADE_MEDIDA")->SetValue(q.FieldByName("CODIGO_UNIDADE_MEDIDA")->Value());
+            item->FieldByName("CODIGO_UNIDADE_MEDIDA")
+                ->SetValue(q.FieldByName("CODIGO_UNIDADE_MEDIDA")->Value());
         }
     }
     if (Consulta(OrdemTransferenciaDetalheSQL::LinhaDoRepresentante())
@@ -235,7 +238,8 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoExit(QObject*) {
             .Com("CODIGO_REPRESENTANTE", m_detalhe->vCodigoRepresentante)
             .Abre()
             .IsEmpty()) {
-        Dialogs::Warning("ATENÇÃO! Este produto não pode ser vendido pelo agente selecionado. Por favor verifique.");
+        Dialogs::Warning(
+            "ATENÇÃO! Este produto não pode ser vendido pelo agente selecionado. Por favor verifique.");
         FocaProduto();
         Abort();
     }
@@ -243,8 +247,8 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoExit(QObject*) {
         Consulta bloqueio(OrdemTransferenciaDetalheSQL::BloqueioMaterial());
         TQuery& q = bloqueio.Com("CODIGO_PRODUTO", produto).Abre();
         if (!q.IsEmpty() && q.FieldByName("TIPO")->AsString() == "B") {
-            Dialogs::Warning(
-                "ATENÇÃO! Não é possível realizar esta operação com um material bloqueado. Por favor verifique.");
+            Dialogs::Warning("ATENÇÃO! Não é possível realizar esta operação com um material bloqueado. Por "
+                             "favor verifique.");
             FocaProduto();
             Abort();
         }
@@ -331,8 +335,9 @@ double TF_OrdemTransferenciaDetalheProduto::ArredondaPreco(double Valor) {
     return k / 100 + w + (d >= 5 ? 0.01 : 0);
 }
 
-double TF_OrdemTransferenciaDetalheProduto::ValorTotal(const QString& TipoUnidade, const QString& UnidadeMedida,
-                                                      double Quantidade, double ValorUnitario, double PesoLiquido) {
+double TF_OrdemTransferenciaDetalheProduto::ValorTotal(const QString& TipoUnidade,
+                                                       const QString& UnidadeMedida, double Quantidade,
+                                                       double ValorUnitario, double PesoLiquido) {
     double total = Quantidade * ValorUnitario;
     if (TipoUnidade != "P" && UnidadeMedida == "KG")
         total *= PesoLiquido;
@@ -341,13 +346,11 @@ double TF_OrdemTransferenciaDetalheProduto::ValorTotal(const QString& TipoUnidad
 
 void TF_OrdemTransferenciaDetalheProduto::CalculaValorTotal() {
     TQuery* item = Item();
-    const double peso =
-        VarToFloat(BuscaCampo("MORVA_VEN.PRODUTO", "PESO_LIQUIDO", "CODIGO_PRODUTO", QString(),
-                                    item->FieldByName("CODIGO_PRODUTO")->AsString()));
-    const double total = ValorTotal(item->FieldByName("TIPO_UNIDADE")->AsString(),
-                                    item->FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
-                                    item->FieldByName("QUANTIDADE")->AsFloat(),
-                                    item->FieldByName("VALOR_UNITARIO")->AsFloat(), peso);
+    const double peso = VarToFloat(BuscaCampo("MORVA_VEN.PRODUTO", "PESO_LIQUIDO", "CODIGO_PRODUTO",
+                                              QString(), item->FieldByName("CODIGO_PRODUTO")->AsString()));
+    const double total = ValorTotal(
+        item->FieldByName("TIPO_UNIDADE")->AsString(), item->FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
+        item->FieldByName("QUANTIDADE")->AsFloat(), item->FieldByName("VALOR_UNITARIO")->AsFloat(), peso);
     if (!editando(item))
         item->Edit();
     item->FieldByName("VALOR_TOTAL")->SetAsFloat(total);

@@ -6,6 +6,7 @@
 #include "TransferDb.h"
 #include "platform/db/TDataSource.h"
 #include "ScriptedDialogs.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/TSpeedButton.h"
 #include "FrameworkTest.h"
 #include "transfer/U_OrdemTransferencia.h"
@@ -57,7 +58,8 @@ struct DetalheFixture {
     TQuery* itens() const { return detalhe()->Q_OrdemTransferenciaItem; }
     bool vai(int id) const { return lista->MainTable->Locate("ID_ORDEM_TRANSFERENCIA", id); }
     int escritas(int id) const {
-        return banco->scalar(QString("SELECT count(*) FROM public.escrita_cabecalho WHERE id = %1").arg(id)).toInt();
+        return banco->scalar(QString("SELECT count(*) FROM public.escrita_cabecalho WHERE id = %1").arg(id))
+            .toInt();
     }
     QVariant noBanco(const QString& sql) const { return banco->scalar(sql); }
 

@@ -4,14 +4,22 @@
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "module/U_Transferencia.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TDBEdit.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TGridBandedView.h"
 #include "platform/ui/TGridCanvas.h"
 #include "platform/ui/TGridView.h"
+#include "platform/ui/TLabel.h"
 #include "platform/ui/TSpeedButton.h"
+#include "FrameworkTest.h"
 #include "transfer/U_OrdemTransferencia.h"
+#include "transfer/U_OrdemTransferenciaDetalhe.h"
+#include "transfer/U_OrdemTransferenciaDetalheProduto.h"
 
 #include <QApplication>
 #include <QImage>
@@ -107,6 +115,73 @@ private slots:
         lista->MainTable->First();
         QApplication::processEvents();
         QVERIFY(!SaveScreenshot(lista, "transfer_demo_" + QString::number(idioma)).isEmpty());
+    }
+
+    // A pending order of the demo group: its items shown, one added through the product lookup
+    // with the suggested price and where it comes from, then saved.
+    void itemAddedThroughTheLookup() {
+        QSqlQuery q(db->app());
+        QVERIFY(q.exec("SELECT pkg_morva.set_empresa(1)"));
+        Modulo::DBSync(0, &handle, 0);
+        Modulo::Ex_F_OrdemTransferencia(0, 0);
+        TF_OrdemTransferencia* lista = F_OrdemTransferencia;
+        QVERIFY(lista && lista->isVisible());
+        QVERIFY(lista->MainTable->Locate("ID_ORDEM_TRANSFERENCIA", 2));
+        TF_OrdemTransferenciaDetalhe* detalhe = F_OrdemTransferenciaDetalhe;
+        QStringList produtos;
+        int linhasPesquisa = 0;
+        QString preco, rotulo;
+        const auto mostrada = [](TForm* form) {
+            return [form] {
+                return form && form->Modal() && form->isVisible() && form->ModalResult() == mrNone;
+            };
+        };
+        Quando pesquisa(mostrada(F_PesquisaGlobal5), [&] {
+            TF_PesquisaGlobal5* l = F_PesquisaGlobal5;
+            activate(l);
+            linhasPesquisa = l->Query->RecordCount();
+            SaveScreenshot(l, "transfer_demo_lookup");
+            QTest::keyClicks(l->Word_Search, "toscana");
+            press(Qt::Key_Return);
+        });
+        Quando item([] { return F_OrdemTransferenciaDetalheProduto != nullptr; },
+                    [&] {
+                        TF_OrdemTransferenciaDetalheProduto* p = F_OrdemTransferenciaDetalheProduto;
+                        QTRY_VERIFY(p->isVisible());
+                        activate(p);
+                        QTRY_COMPARE(QApplication::focusWidget(), p->edtProduto);
+                        press(Qt::Key_F3);
+                        activate(p);
+                        QTRY_COMPARE(QApplication::focusWidget(), p->edtProduto);
+                        preco = p->edtValorUnitario->Text();
+                        rotulo = p->lb_descricao_preco->Caption();
+                        press(Qt::Key_Return);
+                        press(Qt::Key_Return);
+                        QTest::keyClicks(p->edtQuantidade, "50");
+                        press(Qt::Key_Tab);
+                        QVERIFY(!SaveScreenshot(p, "transfer_demo_item").isEmpty());
+                        press(Qt::Key_S, Qt::ControlModifier);
+                    });
+        WhileModal modal(detalhe, {[&] {
+                             activate(detalhe);
+                             SaveScreenshot(detalhe, "transfer_demo_detail");
+                             detalhe->cxGridProdutoDBBandedTableView->setFocus();
+                             press(Qt::Key_Insert);
+                             TQuery* itens = detalhe->Q_OrdemTransferenciaItem;
+                             for (itens->First(); !itens->Eof(); itens->Next())
+                                 produtos << itens->FieldByName("CODIGO_PRODUTO")->AsString();
+                             QApplication::processEvents();
+                             QVERIFY(!SaveScreenshot(detalhe, "transfer_demo_detail_item").isEmpty());
+                             detalhe->B_Sair->Click();
+                         }});
+        lista->B_Altera->Click();
+        QCOMPARE(modal.Ran(), 1);
+        QVERIFY(pesquisa.Ran());
+        QCOMPARE(linhasPesquisa, 9);
+        QCOMPARE(preco, QString("27,9000"));
+        QCOMPARE(rotulo, QString("(*Preço Promocional*) - Valor Tabela: 31,00"));
+        QCOMPARE(produtos, (QStringList{"2001", "2002", "3001"}));
+        QCOMPARE(dialogs->Count(), 0);
     }
 };
 

@@ -65,23 +65,26 @@ class TestTransferDetailForm : public QObject {
     QList<int> idsDosItens() const {
         QList<int> ids;
         for (int r = 0; r < f.itens()->RowCount(); ++r)
-            ids << f.itens()->ValueAt(r, f.itens()->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Index()).toInt();
+            ids << f.itens()
+                       ->ValueAt(r, f.itens()->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Index())
+                       .toInt();
         return ids;
     }
     // Read-only state and colour of each header control.
     QList<bool> somenteLeitura() const {
-        return {d()->cmbEmpresa->ReadOnly(),        d()->cmbDestino->ReadOnly(),
-                d()->edtDataExpedicao->ReadOnly(),  d()->edtDataAbate->ReadOnly(),
+        return {d()->cmbEmpresa->ReadOnly(),          d()->cmbDestino->ReadOnly(),
+                d()->edtDataExpedicao->ReadOnly(),    d()->edtDataAbate->ReadOnly(),
                 d()->editPrevisaoChegada->ReadOnly(), d()->edtObservacaoExpedicao->ReadOnly()};
     }
     QList<QColor> cores() const {
-        return {d()->cmbEmpresa->Color(),        d()->cmbDestino->Color(),
-                d()->edtDataExpedicao->Color(),  d()->edtDataAbate->Color(),
+        return {d()->cmbEmpresa->Color(),          d()->cmbDestino->Color(),
+                d()->edtDataExpedicao->Color(),    d()->edtDataAbate->Color(),
                 d()->editPrevisaoChegada->Color(), d()->edtObservacaoExpedicao->Color()};
     }
     QList<bool> itens() const {
-        return {d()->btnAdicionaProduto->Enabled(), d()->btnAlteraProduto->Enabled(), d()->btnExcluirProduto->Enabled(),
-                d()->Adiciona1->Enabled(), d()->Modifica1->Enabled(), d()->Exclui1->Enabled()};
+        return {d()->btnAdicionaProduto->Enabled(), d()->btnAlteraProduto->Enabled(),
+                d()->btnExcluirProduto->Enabled(),  d()->Adiciona1->Enabled(),
+                d()->Modifica1->Enabled(),          d()->Exclui1->Enabled()};
     }
 
 private slots:
@@ -182,18 +185,18 @@ private slots:
         QVERIFY(f.vai(ordem));
         int passos = 0;
         WhileModal modal(d(), {[&] {
-                                   activate(d());
-                                   ++passos;
-                                   QVERIFY(!d()->B_Grava->Enabled());
-                                   QVERIFY(!d()->B_Novo->Enabled());
-                                   QVERIFY(d()->edtObservacaoExpedicao->ReadOnly());
-                                   d()->edtObservacaoExpedicao->setFocus();
-                                   QTest::keyClicks(d()->edtObservacaoExpedicao, "alterado");
-                                   press(Qt::Key_S, Qt::ControlModifier);
-                                   // Even a change made behind the controls is let go on closing.
-                                   f.cabecalho()->FieldByName("OBSERVACAO_EXPEDICAO")->SetAsString("por código");
-                                   d()->B_Sair->Click();
-                               }});
+                             activate(d());
+                             ++passos;
+                             QVERIFY(!d()->B_Grava->Enabled());
+                             QVERIFY(!d()->B_Novo->Enabled());
+                             QVERIFY(d()->edtObservacaoExpedicao->ReadOnly());
+                             d()->edtObservacaoExpedicao->setFocus();
+                             QTest::keyClicks(d()->edtObservacaoExpedicao, "alterado");
+                             press(Qt::Key_S, Qt::ControlModifier);
+                             // Even a change made behind the controls is let go on closing.
+                             f.cabecalho()->FieldByName("OBSERVACAO_EXPEDICAO")->SetAsString("por código");
+                             d()->B_Sair->Click();
+                         }});
         if (atalho) {
             lista()->cxGridPrincipalDBTableView->setFocus();
             press(Qt::Key_Return, Qt::AltModifier);
@@ -244,8 +247,8 @@ private slots:
         QCOMPARE(botoesN, QList<bool>(3, true));
         QCOMPARE(depois4, QString("A"));
         QCOMPARE(depois5, QString("A"));
-        QCOMPARE(f.dialogs->Texts(),
-                 (QStringList{DestinoNaoParametrizado.arg(5).arg(1), "Dados alterados. Deseja gravar o registro?"}));
+        QCOMPARE(f.dialogs->Texts(), (QStringList{DestinoNaoParametrizado.arg(5).arg(1),
+                                                  "Dados alterados. Deseja gravar o registro?"}));
         QCOMPARE(f.dialogs->Boxes().first().kind, Dialogs::Kind::Error);
         QCOMPARE(f.escritas(1), 0);
     }
@@ -257,9 +260,9 @@ private slots:
         f.lista->B_Localiza->Click();
         QString operacao;
         QCOMPARE(f.abre(2, {[&] {
-                     operacao = f.cabecalho()->FieldByName("OPERACAO")->AsString();
-                     d()->B_Sair->Click();
-                 }}),
+                            operacao = f.cabecalho()->FieldByName("OPERACAO")->AsString();
+                            d()->B_Sair->Click();
+                        }}),
                  1);
         QCOMPARE(f.dialogs->Texts(), QStringList{DestinoNaoParametrizado.arg(5).arg(1)});
         QCOMPARE(operacao, QString("N"));
@@ -277,18 +280,22 @@ private slots:
                    f.dialogs->Answer(mrNo);
                    d()->B_Sair->Click();
                }});
-        QCOMPARE(f.dialogs->Texts().value(0),
-                 QString("Não há Parametros de Transferência cadastrados para a empresa: 5. \r\nPor favor, configure "
-                         "os Parâmetros de Transferência para a empresa selecionada!"));
+        QCOMPARE(
+            f.dialogs->Texts().value(0),
+            QString(
+                "Não há Parametros de Transferência cadastrados para a empresa: 5. \r\nPor favor, configure "
+                "os Parâmetros de Transferência para a empresa selecionada!"));
         QCOMPARE(f.dialogs->Boxes().first().kind, Dialogs::Kind::Error);
         // The destinations follow the new origin.
         QCOMPARE(destinos, (QStringList{"1", "2", "3", "4"}));
     }
 
     void companyLists() {
-        f.banco->db.exec("INSERT INTO morva_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
-                         "(7, 'Morva Filial Sete Ltda', '11222333000777'), (8, 'Sem Permissão Ltda', '11222333000888')");
-        f.banco->db.exec("INSERT INTO morva.usuario_empresa (usuario, codigo_empresa) VALUES ('morva_app', 7)");
+        f.banco->db.exec(
+            "INSERT INTO morva_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
+            "(7, 'Morva Filial Sete Ltda', '11222333000777'), (8, 'Sem Permissão Ltda', '11222333000888')");
+        f.banco->db.exec(
+            "INSERT INTO morva.usuario_empresa (usuario, codigo_empresa) VALUES ('morva_app', 7)");
         QStringList origens, destinos;
         f.abre(1, {[&] {
                    for (int r = 0; r < d()->Q_Empresa->RowCount(); ++r)
@@ -328,7 +335,8 @@ private slots:
                    activate(d());
                    TQuery* c = f.cabecalho();
                    c->FieldByName("CODIGO_EMPRESA_DESTINO")->SetValue(destino);
-                   c->FieldByName("PREVISAO_CHEGADA")->SetValue(chegadaAntes.isValid() ? QVariant(chegadaAntes) : QVariant());
+                   c->FieldByName("PREVISAO_CHEGADA")
+                       ->SetValue(chegadaAntes.isValid() ? QVariant(chegadaAntes) : QVariant());
                    d()->SetActiveControl(d()->edtDataExpedicao);
                    d()->edtDataExpedicao->SetDate(embarque);
                    d()->SetActiveControl(d()->edtObservacaoExpedicao);
@@ -353,7 +361,8 @@ private slots:
         QFETCH(int, ordem);
         QFETCH(QList<double>, esperados);
         d()->MainTable = f.cabecalho();
-        d()->vCodigoCliente = d()->vCodigoRepresentante = d()->vSequencialRegiaoVenda = d()->vIdEspecieCobranca = 9;
+        d()->vCodigoCliente = d()->vCodigoRepresentante = d()->vSequencialRegiaoVenda =
+            d()->vIdEspecieCobranca = 9;
         if (ordem)
             QVERIFY(f.vai(ordem));
         else
@@ -386,8 +395,8 @@ private slots:
         QStringList visiveis, ocultas;
         for (TGridColumn* c : view->Columns())
             (c->Visible() ? visiveis : ocultas) << c->FieldName();
-        QCOMPARE(ocultas, (QStringList{"ID_ORDEM_TRANSFERENCIA_ITEM", "ID_ORDEM_TRANSFERENCIA", "SEQUENCIAL_PRODUTO",
-                                       "TIPO_UNIDADE"}));
+        QCOMPARE(ocultas, (QStringList{"ID_ORDEM_TRANSFERENCIA_ITEM", "ID_ORDEM_TRANSFERENCIA",
+                                       "SEQUENCIAL_PRODUTO", "TIPO_UNIDADE"}));
         QCOMPARE(visiveis.size(), esperadas.size());
         for (int i = 0; i < esperadas.size(); ++i) {
             TGridColumn* c = view->Column(i);
@@ -453,15 +462,23 @@ private slots:
         QTest::addColumn<QVariant>("peso");
         QTest::addColumn<double>("esperado");
         // Product 2 is a box of 18 kg sold by the kilogram, 6 a 5 kg pack sold by the pack, 1 by weight.
-        QTest::newRow("units by the kilogram, nothing shipped") << 2 << "U" << 10.0 << 2.5 << QVariant() << QVariant() << 450.0;
-        QTest::newRow("units by the kilogram, shipped weight") << 2 << "U" << 10.0 << 2.5 << QVariant(10) << QVariant(175.5) << 438.75;
-        QTest::newRow("units by the kilogram, boxes without weight") << 2 << "U" << 10.0 << 2.5 << QVariant(10) << QVariant() << 450.0;
-        QTest::newRow("units, nothing shipped") << 6 << "U" << 10.0 << 3.0 << QVariant() << QVariant() << 30.0;
+        QTest::newRow("units by the kilogram, nothing shipped")
+            << 2 << "U" << 10.0 << 2.5 << QVariant() << QVariant() << 450.0;
+        QTest::newRow("units by the kilogram, shipped weight")
+            << 2 << "U" << 10.0 << 2.5 << QVariant(10) << QVariant(175.5) << 438.75;
+        QTest::newRow("units by the kilogram, boxes without weight")
+            << 2 << "U" << 10.0 << 2.5 << QVariant(10) << QVariant() << 450.0;
+        QTest::newRow("units, nothing shipped")
+            << 6 << "U" << 10.0 << 3.0 << QVariant() << QVariant() << 30.0;
         QTest::newRow("units, shipped") << 6 << "U" << 10.0 << 3.0 << QVariant(8) << QVariant(40) << 24.0;
-        QTest::newRow("weight, nothing shipped") << 1 << "P" << 100.5 << 2.0 << QVariant() << QVariant() << 201.0;
-        QTest::newRow("weight, shipped") << 1 << "P" << 100.5 << 2.0 << QVariant(5) << QVariant(98.25) << 196.5;
-        QTest::newRow("weight, boxes without weight") << 1 << "P" << 100.5 << 2.0 << QVariant(5) << QVariant() << 201.0;
-        QTest::newRow("weight without boxes counts as not shipped") << 1 << "P" << 100.5 << 2.0 << QVariant(0) << QVariant(50) << 201.0;
+        QTest::newRow("weight, nothing shipped")
+            << 1 << "P" << 100.5 << 2.0 << QVariant() << QVariant() << 201.0;
+        QTest::newRow("weight, shipped")
+            << 1 << "P" << 100.5 << 2.0 << QVariant(5) << QVariant(98.25) << 196.5;
+        QTest::newRow("weight, boxes without weight")
+            << 1 << "P" << 100.5 << 2.0 << QVariant(5) << QVariant() << 201.0;
+        QTest::newRow("weight without boxes counts as not shipped")
+            << 1 << "P" << 100.5 << 2.0 << QVariant(0) << QVariant(50) << 201.0;
         QTest::newRow("cents rounded") << 6 << "U" << 3.0 << 1.3333 << QVariant() << QVariant() << 4.0;
     }
     void itemValue() {
@@ -473,14 +490,15 @@ private slots:
         QFETCH(QVariant, peso);
         QFETCH(double, esperado);
         f.banco->db.exec("DELETE FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 3");
-        f.banco->db.exec(QString("INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
-                                 "id_ordem_transferencia, sequencial_produto, tipo_unidade, quantidade, valor_unitario, "
-                                 "quantidade_expedido, peso_expedido) VALUES (900, 3, %1, '%2', %3, %4, %5, %6)")
-                             .arg(produto)
-                             .arg(tipo)
-                             .arg(quantidade)
-                             .arg(unitario)
-                             .arg(Literal(caixas), Literal(peso)));
+        f.banco->db.exec(
+            QString("INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
+                    "id_ordem_transferencia, sequencial_produto, tipo_unidade, quantidade, valor_unitario, "
+                    "quantidade_expedido, peso_expedido) VALUES (900, 3, %1, '%2', %3, %4, %5, %6)")
+                .arg(produto)
+                .arg(tipo)
+                .arg(quantidade)
+                .arg(unitario)
+                .arg(Literal(caixas), Literal(peso)));
         TQuery q;
         q.SetDatabaseName("Data_Base");
         q.SQL().Assign(OrdemTransferenciaDetalheSQL::Itens());
@@ -502,12 +520,14 @@ private slots:
         QTest::newRow("origin without parameters")
             << 50 << "" << SemParametros << SemParametrosVenda << aviso;
         QTest::newRow("no destination and no price table")
-            << 51 << "UPDATE morva_pcp.parametros_transferencia SET sequencial_tabela_preco_ot = NULL "
-                     "WHERE codigo_empresa = 1"
+            << 51
+            << "UPDATE morva_pcp.parametros_transferencia SET sequencial_tabela_preco_ot = NULL "
+               "WHERE codigo_empresa = 1"
             << SemTabela + "." << SemTabela << aviso;
         QTest::newRow("destination not configured for the origin")
-            << 52 << "" << QString("ATENÇÃO! A empresa: 5 não esta parametrizada como destino da empresa origem 1. "
-                                   "\r\n Por favor, configure os Parâmetros de Transferência para a empresa selecionada!")
+            << 52 << ""
+            << QString("ATENÇÃO! A empresa: 5 não esta parametrizada como destino da empresa origem 1. "
+                       "\r\n Por favor, configure os Parâmetros de Transferência para a empresa selecionada!")
             << QString("ATENÇÃO! A empresa: 5 não esta parametrizada como destino da empresa origem 1. "
                        "\r\n Por favor, configure os Parâmetros de Transferência para a empresa selecionada!")
             << int(Dialogs::Kind::Error);
@@ -522,10 +542,11 @@ private slots:
                          "codigo_empresa_destino, data_embarque, situacao, operacao) VALUES "
                          "(50, 5, 1, current_date, 'P', 'N'), (51, 1, NULL, current_date, 'P', NULL), "
                          "(52, 1, 5, current_date, 'P', 'N')");
-        f.banco->db.exec(QString("INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
-                                 "id_ordem_transferencia, sequencial_produto, tipo_unidade, quantidade, valor_unitario) "
-                                 "VALUES (950, %1, 1, 'P', 10, 39.9)")
-                             .arg(ordem));
+        f.banco->db.exec(
+            QString("INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
+                    "id_ordem_transferencia, sequencial_produto, tipo_unidade, quantidade, valor_unitario) "
+                    "VALUES (950, %1, 1, 'P', 10, 39.9)")
+                .arg(ordem));
         if (!ajuste.isEmpty())
             f.banco->db.exec(ajuste);
         f.lista->B_Localiza->Click();
@@ -549,8 +570,9 @@ private slots:
     void newOrderIsSavedBeforeItsFirstItem() {
         QVariantMap visto;
         NoFormItem item([&](TF_OrdemTransferenciaDetalheProduto* p) {
-            visto["cabecalho"] = f.noBanco("SELECT concat_ws('|', codigo_empresa, codigo_empresa_destino, situacao) "
-                                           "FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 16");
+            visto["cabecalho"] =
+                f.noBanco("SELECT concat_ws('|', codigo_empresa, codigo_empresa_destino, situacao) "
+                          "FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 16");
             visto["estado"] = int(f.itens()->State());
             visto["item"] = f.itens()->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value();
             visto["ordem"] = f.itens()->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
@@ -559,13 +581,14 @@ private slots:
             p->B_Sair->Click();
         });
         WhileModal modal(d(), {[&] {
-                                   d()->cmbDestino->SetKeyValue(2);
-                                   d()->btnAdicionaProduto->Click();
-                                   visto["depois"] = int(f.cabecalho()->State());
-                                   visto["itens"] = f.itens()->RecordCount();
-                                   visto["formDepois"] = QVariant::fromValue<QObject*>(F_OrdemTransferenciaDetalheProduto);
-                                   d()->B_Sair->Click();
-                               }});
+                             d()->cmbDestino->SetKeyValue(2);
+                             d()->btnAdicionaProduto->Click();
+                             visto["depois"] = int(f.cabecalho()->State());
+                             visto["itens"] = f.itens()->RecordCount();
+                             visto["formDepois"] =
+                                 QVariant::fromValue<QObject*>(F_OrdemTransferenciaDetalheProduto);
+                             d()->B_Sair->Click();
+                         }});
         f.lista->B_Novo->Click();
         QVERIFY(item.Ran());
         QCOMPARE(visto["cabecalho"].toString(), QString("1|2|P"));
@@ -576,15 +599,18 @@ private slots:
         QCOMPARE(visto["itens"].toInt(), 0);
         QVERIFY(visto["form"].value<QObject*>());
         QVERIFY(!visto["formDepois"].value<QObject*>());
-        QCOMPARE(f.noBanco("SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 16")
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            f.noBanco(
+                 "SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 16")
+                .toInt(),
+            0);
     }
 
     // A header that cannot be written stops the item operation; the item list is read again.
     void failedHeaderSaveReopensTheItems() {
         F_Erro = new TF_Erro();
-        Application()->SetOnException(F_Erro, [](QObject* s, const Exception& e) { F_Erro->Translate(s, e); });
+        Application()->SetOnException(F_Erro,
+                                      [](QObject* s, const Exception& e) { F_Erro->Translate(s, e); });
         Quando erro([] { return F_Erro->isVisible(); }, [] { F_Erro->SetModalResult(mrOk); });
         NoFormItem item([](TF_OrdemTransferenciaDetalheProduto* p) { p->SetModalResult(mrCancel); });
         int aberturas = -1;
@@ -667,7 +693,8 @@ private slots:
                     QStringList entradas;
                     for (TMenuItem* m : menu->Items())
                         entradas << m->Caption();
-                    QVERIFY2(unicas(letras(entradas)), qPrintable(menu->objectName() + ": " + entradas.join(' ')));
+                    QVERIFY2(unicas(letras(entradas)),
+                             qPrintable(menu->objectName() + ": " + entradas.join(' ')));
                 }
             }
         };

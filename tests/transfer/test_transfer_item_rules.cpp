@@ -53,13 +53,18 @@ private slots:
         QTest::addColumn<double>("unitario");
         QTest::addColumn<double>("peso");
         QTest::addColumn<double>("esperado");
-        QTest::newRow("units of a product sold by the kilogram")
-            << "U" << "KG" << 10.0 << 12.50 << 2.5 << 312.50;
-        QTest::newRow("units of a product sold by the box") << "U" << "CX" << 10.0 << 12.50 << 2.5 << 125.0;
-        QTest::newRow("kilograms") << "P" << "KG" << 10.0 << 12.50 << 2.5 << 125.0;
-        QTest::newRow("half a cent to even, down") << "P" << "KG" << 1.0 << 0.125 << 0.0 << 0.12;
-        QTest::newRow("half a cent to even, up") << "P" << "KG" << 1.0 << 0.375 << 0.0 << 0.38;
-        QTest::newRow("no quantity") << "U" << "KG" << 0.0 << 12.50 << 2.5 << 0.0;
+        QTest::newRow("units of a product sold by the kilogram") << "U"
+                                                                 << "KG" << 10.0 << 12.50 << 2.5 << 312.50;
+        QTest::newRow("units of a product sold by the box") << "U"
+                                                            << "CX" << 10.0 << 12.50 << 2.5 << 125.0;
+        QTest::newRow("kilograms") << "P"
+                                   << "KG" << 10.0 << 12.50 << 2.5 << 125.0;
+        QTest::newRow("half a cent to even, down") << "P"
+                                                   << "KG" << 1.0 << 0.125 << 0.0 << 0.12;
+        QTest::newRow("half a cent to even, up") << "P"
+                                                 << "KG" << 1.0 << 0.375 << 0.0 << 0.38;
+        QTest::newRow("no quantity") << "U"
+                                     << "KG" << 0.0 << 12.50 << 2.5 << 0.0;
     }
     void valorTotal() {
         QFETCH(QString, tipo);
