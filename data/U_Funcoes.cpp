@@ -8,6 +8,7 @@
 #include "platform/db/Variants.h"
 
 #include <QSysInfo>
+#include <QTimeZone>
 
 std::function<QDateTime()> RelogioLocal = [] { return QDateTime::currentDateTime(); };
 
@@ -121,7 +122,7 @@ QDateTime DataHoraServidor() {
 QDateTime InstanteServidor() {
     TempQuery q({Dialeto().ServerInstantSelect("Instante")});
     q.Open();
-    return QDateTime::fromMSecsSinceEpoch(qint64(q.FieldByName("Instante")->AsFloat()), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(q.FieldByName("Instante")->AsFloat()), QTimeZone::utc());
 }
 
 bool RegistroModificado(TDataSet* DataSet) {

@@ -3,6 +3,7 @@
 #include "U_OrdemTransferencia.h"
 #include "U_OrdemTransferenciaDetalheProduto.h"
 #include "U_OrdemTransferenciaDetalheSQL.h"
+#include "U_OrdemTransferenciaRegras.h"
 #include "U_OrdemTransferenciaSQL.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
@@ -12,6 +13,9 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/ControlLook.h"
+#include "platform/ui/TCheckBox.h"
+#include "platform/ui/TCursorGuard.h"
+#include "platform/ui/TDBEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBDateEdit.h"
@@ -128,6 +132,7 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
     DS_EmpresaDestino->SetDataSet(Q_EmpresaDestino);
     Q_Parametros = Consulta(this, "Q_Parametros", OrdemTransferenciaDetalheSQL::Parametros());
     Q_DiasTransito = Consulta(this, "Q_DiasTransito", OrdemTransferenciaDetalheSQL::DiasTransito());
+    ConsultasItem = new OrdemTransferenciaRegras::TConsultasItem(this);
 
     Q_OrdemTransferenciaItem =
         Consulta(this, "Q_OrdemTransferenciaItem", OrdemTransferenciaDetalheSQL::Itens());
@@ -538,22 +543,91 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterOpen(TDataSet*) 
         Q_OrdemTransferenciaItem->FieldByName(campo)->DisplayFormat = formato;
 }
 
-// The item is completed from the product master with what its write needs.
+// The save check of an item: completed from the product master, then refused when its quantity,
+// the transfer agent's lines, the product's net weight, a duplicate or the limits of the transfer
+// price table say so. What was written into the item before a refusal stays there.
 void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*) {
-    TQuery produto;
-    produto.SetDatabaseName(Data_Base);
-    produto.SQL().Assign(OrdemTransferenciaDetalheSQL::ProdutoDoItem());
-    produto.ParamByName("CODIGO_PRODUTO")
-        .SetAsString(Q_OrdemTransferenciaItem->FieldByName("CODIGO_PRODUTO")->AsString());
-    produto.Open();
-    if (produto.IsEmpty())
+    using namespace OrdemTransferenciaRegras;
+    TQuery* item = Q_OrdemTransferenciaItem;
+    buscaDadosPedido();
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
+    Q_Parametros->Open();
+
+    const double quantidade = item->FieldByName("QUANTIDADE")->AsFloat();
+    if (!(quantidade > 0))
+        RecusaItem({QuantidadeInvalida, TCampoItem::Quantidade});
+    const QString codigo = item->FieldByName("CODIGO_PRODUTO")->AsString();
+    if (!ConsultasItem->RepresentanteVende(codigo, vCodigoRepresentante))
+        RecusaItem({RepresentanteNaoVende, TCampoItem::Produto});
+    const TProdutoItem produto = ConsultasItem->Produto(codigo);
+    item->FieldByName("SEQUENCIAL_PRODUTO")->SetValue(produto.Sequencial);
+    item->FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")->SetValue(produto.PermiteCarregarProducaoDia);
+    item->FieldByName("PESO_LIQUIDO")->SetValue(produto.PesoLiquido);
+    if (!(produto.PesoLiquido.toDouble() > 0))
+        RecusaItem({SemPesoLiquido, TCampoItem::Nenhum});
+
+    TContextoItem contexto;
+    contexto.CodigoEmpresa = MainTable->FieldByName("CODIGO_EMPRESA")->AsFloat();
+    contexto.DataEmbarque = MainTable->FieldByName("DATA_EMBARQUE")->Value();
+    contexto.Representante = vCodigoRepresentante;
+    contexto.Cliente = vCodigoCliente;
+    contexto.RegiaoVenda = vSequencialRegiaoVenda;
+    contexto.EspecieCobranca = vIdEspecieCobranca;
+    contexto.Linha = vSequencialLinha;
+    contexto.TabelaPreco = Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->Value();
+    contexto.CondicaoPagamento = Q_Parametros->FieldByName("SEQUENCIAL_CONDICAO_PAGTO_OT")->Value();
+    const double peso = item->FieldByName("TIPO_UNIDADE")->AsString() == QLatin1String("P")
+                            ? quantidade
+                            : quantidade * item->FieldByName("PESO_LIQUIDO")->AsFloat();
+    const TPrecoTabela preco = ConsultasItem->Preco(contexto, produto.Sequencial, peso);
+
+    if (ConsultasItem->Repetido(produto.Sequencial, item->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value(),
+                                item->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value()))
+        RecusaItem({ProdutoRepetido, TCampoItem::Produto});
+    if (!UtilizaTabelaPreco())
         return;
-    Q_OrdemTransferenciaItem->FieldByName("SEQUENCIAL_PRODUTO")
-        ->SetValue(produto.FieldByName("SEQUENCIAL")->Value());
-    Q_OrdemTransferenciaItem->FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")
-        ->SetValue(produto.FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")->Value());
-    Q_OrdemTransferenciaItem->FieldByName("PESO_LIQUIDO")
-        ->SetValue(produto.FieldByName("PESO_LIQUIDO")->Value());
+    const double unitario = item->FieldByName("VALOR_UNITARIO")->AsFloat();
+    if (const std::optional<TRecusa> recusa = LimitesInferiores(preco, codigo, unitario))
+        RecusaItem(*recusa);
+    ValidaPrecoMaximo(ArredondaCasas(4, unitario), ArredondaCasas(4, preco.PrecoTabela),
+                      ArredondaCasas(4, preco.PrecoLiberado), ArredondaCasas(4, preco.PrecoMaximo));
+}
+
+// The list price takes no part in the rule.
+void TF_OrdemTransferenciaDetalhe::ValidaPrecoMaximo(double ValorUnitario, double, double PrecoLiberado,
+                                                     double PrecoMaximo) {
+    using namespace OrdemTransferenciaRegras;
+    necessitaAprovacao =
+        ConsultasItem->NecessitaAprovacao(Q_Parametros->FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO_OT")->Value());
+    const TPrecoMaximo decisao =
+        OrdemTransferenciaRegras::ValidaPrecoMaximo(ValorUnitario, PrecoLiberado, PrecoMaximo, necessitaAprovacao,
+                                                    [] { return LeConfiguracao("CALCULO_FATURAMENTO"); });
+    switch (decisao.Resultado) {
+    case TPrecoMaximo::Aceito:
+        return;
+    case TPrecoMaximo::AceitoParaAprovacao:
+        // The price goes as entered; approving it is the sales order's business.
+        Dialogs::Warning(decisao.Texto);
+        return;
+    case TPrecoMaximo::Recusado:
+        RecusaItem({decisao.Texto, TCampoItem::Nenhum});
+    }
+}
+
+void TF_OrdemTransferenciaDetalhe::RecusaItem(const OrdemTransferenciaRegras::TRecusa& recusa) {
+    using OrdemTransferenciaRegras::TCampoItem;
+    Dialogs::Warning(recusa.Texto);
+    if (TF_OrdemTransferenciaDetalheProduto* form = F_OrdemTransferenciaDetalheProduto) {
+        QWidget* campo = nullptr;
+        if (recusa.Campo == TCampoItem::Quantidade)
+            campo = form->edtQuantidade;
+        else if (recusa.Campo == TCampoItem::Produto)
+            campo = form->edtProduto;
+        if (campo && campo->isVisible() && campo->isEnabled())
+            campo->setFocus(Qt::OtherFocusReason);
+    }
+    Abort();
 }
 
 void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
@@ -567,8 +641,91 @@ void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
 
 // --- release button and situation
 
-// Release to shipping and its undo are not offered by this form yet.
-void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {}
+// Release to shipping, or its undo when a sales order is linked; the destination check runs last
+// whatever happened before it.
+void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {
+    try {
+        if (B_LiberarExpedicao->Enabled())
+            LiberaOuDesfaz();
+    } catch (...) {
+        try {
+            cmbDestinoExit(nullptr);
+        } catch (...) {
+            // The error that stopped the release is the one the user must see.
+        }
+        throw;
+    }
+    cmbDestinoExit(nullptr);
+}
+
+void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
+    using namespace OrdemTransferenciaRegras;
+    // Only a change is saved first: an unchanged header written again would be refused as changed
+    // by another user whenever someone else released the order meanwhile, hiding the server's own
+    // word on it.
+    if (MainTable->State() == dsInsert || MainTable->UpdatesPending() || RegistroModificado(MainTable))
+        GravaCabecalho();
+    const QString id = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsString();
+    const QVariant ordem = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
+    TQuery chamada;
+    chamada.SetDatabaseName(Data_Base);
+    if (MainTable->FieldByName("TRANSF_SEQUENCIAL_PEDIDO")->AsFloat() != 0) {
+        if (Dialogs::Confirm(DesfazerConfirma + id + " ?") == mrYes) {
+            // A refused undo is told here and the form is brought up to date all the same.
+            try {
+                TCursorGuard ampulheta;
+                chamada.SQL().Assign(Desfazer(Dialeto()));
+                chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
+                chamada.ExecSQL();
+                ReabreItens();
+                Dialogs::Information(DesfazerSucesso);
+            } catch (const Exception& e) {
+                Dialogs::Error(DesfazerFalha + "\n" + e.Message());
+            }
+        }
+    } else if (Dialogs::Confirm(LiberarConfirma + id + " ?") == mrYes) {
+        // A refused release reaches the error form; the list stays as it was.
+        try {
+            TCursorGuard ampulheta;
+            chamada.SQL().Assign(Liberar(Dialeto()));
+            chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
+            chamada.ParamByName("NOME_TERMINAL").SetAsString(NomeEstacao());
+            chamada.ExecSQL();
+            ReabreItens();
+            Dialogs::Information(LiberarSucesso);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(LiberarFalha + "\n" + e.Message(), e.NativeErrorCode(), e.IsConnectionLost());
+        } catch (const Exception& e) {
+            throw Exception(LiberarFalha + "\n" + e.Message());
+        }
+    }
+    AtualizaAposLiberacao();
+}
+
+void TF_OrdemTransferenciaDetalhe::AtualizaAposLiberacao() {
+    TF_OrdemTransferencia* lista = m_lista;
+    lista->chkPendente->SetChecked(true);
+    lista->chkLiberadoExpedicao->SetChecked(true);
+    // The other situations as the last search had them.
+    const QList<QPair<const char*, TCheckBox*>> situacoes{{"EXPEDIDO", lista->chkExpedido},
+                                                         {"EM_TRANSITO", lista->chkEmTransito},
+                                                         {"CANCELADO", lista->chkCancelado},
+                                                         {"FECHADO", lista->chkFechado},
+                                                         {"RECEPCIONADO", lista->chkRecepcionado}};
+    for (const auto& [parametro, chk] : situacoes)
+        chk->SetChecked(MainTable->ParamByName(parametro).AsInteger() == 1);
+    lista->B_LocalizaClick(lista->B_Localiza);
+    ReabreMantendoPosicao(MainTable);
+    // An order the list's filters leave out can no longer be shown here: rather than standing on
+    // another order, the form closes.
+    if (!MainTable->Locate("ID_ORDEM_TRANSFERENCIA", vIdOrdemTransferencia)) {
+        Close();
+        return;
+    }
+    Altera();
+    AjustaBotaoLiberacao(MainTable->FieldByName("TRANSF_SEQUENCIAL_PEDIDO")->AsFloat());
+    AplicaSituacao(MainTable->FieldByName("SITUACAO")->AsString().left(1));
+}
 
 void TF_OrdemTransferenciaDetalhe::AjustaBotaoLiberacao(double Pedido) {
     const bool liberar = Pedido == 0;

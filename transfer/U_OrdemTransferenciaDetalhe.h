@@ -22,6 +22,10 @@ class TPageControl;
 class TTabSheet;
 class TUpdateSQL;
 struct TGridCellViewInfo;
+namespace OrdemTransferenciaRegras {
+class TConsultasItem;
+struct TRecusa;
+} // namespace OrdemTransferenciaRegras
 
 class TF_OrdemTransferenciaDetalhe : public TF_DetailGrid5 {
     Q_OBJECT
@@ -87,6 +91,8 @@ public:
     // Sales line of the product last entered in the item entry form.
     double vSequencialLinha = 0;
     bool necessitaAprovacao = false;
+    // The statements of an item's save check (Q_Categoria, Q_PPL_TABELA_PRECO and the others).
+    OrdemTransferenciaRegras::TConsultasItem* ConsultasItem;
 
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
@@ -105,6 +111,10 @@ public:
     void cxGridProdutoDBBandedTableViewCustomDrawCell(TGridView* Sender, TGridCanvas& ACanvas,
                                                       const TGridCellViewInfo& AViewInfo, bool& ADone);
     void B_LiberarExpedicaoClick(QObject* Sender);
+    // The maximum-price rule of an item being saved (prices rounded to four decimals): sets
+    // necessitaAprovacao, shows the notice of a price sent for approval, refuses a price above the
+    // cap otherwise.
+    void ValidaPrecoMaximo(double ValorUnitario, double PrecoTabela, double PrecoLiberado, double PrecoMaximo);
 
     // The destination seen as a customer, its sales region and charge species, and the origin's
     // transfer agent; all 0 without a destination.
@@ -133,6 +143,14 @@ private:
     // The header is a pending order being edited: only then may the form change it.
     bool CabecalhoEditavel() const;
     void HabilitaBotoesItem(bool enabled);
+    // Shows the refusal of an item save, sends the user to its field of the item entry form and
+    // aborts the save.
+    [[noreturn]] void RecusaItem(const OrdemTransferenciaRegras::TRecusa& recusa);
+    // Release or undo as the header's linked sales order says, with its question and messages.
+    void LiberaOuDesfaz();
+    // The list searched again with the pending and released orders shown, and this order read again
+    // with its button and situation rules.
+    void AtualizaAposLiberacao();
 
     TF_OrdemTransferencia* m_lista;
     // Whether the situation lets items be added, changed and deleted.

@@ -322,7 +322,7 @@ private slots:
     void relogios() {
         QFETCH(qint64, segundos);
         QFETCH(bool, divergem);
-        const QDateTime servidor(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
+        const QDateTime servidor(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::utc());
         QCOMPARE(Modulo::RelogiosDivergem(servidor, servidor.addSecs(segundos)), divergem);
         // The same instants written in another zone compare the same.
         const QDateTime local = servidor.addSecs(segundos).toTimeZone(QTimeZone("America/Sao_Paulo"));

@@ -1,0 +1,263 @@
+#include "U_OrdemTransferenciaRegras.h"
+
+#include "U_OrdemTransferenciaDetalheSQL.h"
+#include "data/U_Funcoes.h"
+#include "data/U_RotinasServidor.h"
+#include "platform/db/Formats.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSqlDialect.h"
+
+#include <cmath>
+
+namespace OrdemTransferenciaRegras {
+
+const QString QuantidadeInvalida =
+    QStringLiteral("ATENÇÃO! A quantidade do item deverá ser maior que ZERO. Por favor verifique.");
+const QString RepresentanteNaoVende =
+    QStringLiteral("ATENÇÃO! Este produto não pode ser vendido pelo Representante informado nos Parâmetros "
+                   "de Transferência! ");
+const QString SemPesoLiquido =
+    QStringLiteral("ATENÇÃO! Produto sem Peso Líquido Cadastrado. Por favor verifique.");
+const QString ProdutoRepetido = QStringLiteral(
+    "ATENÇÃO! Este produto já foi Informado Anteriormente nessa Ordem de Transferência. Não pode "
+    "ser lançado novamente. Por favor verifique.");
+const QString LiberarConfirma = QStringLiteral("Deseja liberar a Ordem de Transferência ");
+const QString LiberarSucesso =
+    QStringLiteral("Liberação da Ordem de Transferência realizado com sucesso ! !");
+const QString LiberarFalha = QStringLiteral("Problemas ao Liberar a Ordem de Transferência !");
+const QString DesfazerConfirma = QStringLiteral("Deseja cancelar a liberação da Ordem de Transferência ");
+const QString DesfazerSucesso =
+    QStringLiteral("Cancelado a liberação da Ordem de Transferência com sucesso !");
+const QString DesfazerFalha = QStringLiteral("Problemas ao cancelar a liberação da Ordem de Transferência!");
+
+double ArredondaCasas(int Casas, double Valor) {
+    // The product is taken in extended precision, so that a price stored as 9.4899999… and typed
+    // as 9.49 is the same number of ten-thousandths.
+    const long double escala = std::pow(10.0L, Casas);
+    return double(std::nearbyint(static_cast<long double>(Valor) * escala) / escala);
+}
+
+bool UtilizaTabelaPreco(const QVariant& Valor) {
+    if (Valor.isNull() || !Valor.isValid())
+        return false;
+    bool ok = false;
+    const double numero = Valor.toDouble(&ok);
+    return ok && numero == 1;
+}
+
+bool UtilizaTabelaPreco() {
+    return UtilizaTabelaPreco(LeConfiguracao(QStringLiteral("UTILIZA_TABELA_PRECO")));
+}
+
+QString PrecoMensagem(double Valor) {
+    return QString::number(Valor, 'f', 4).replace(QLatin1Char('.'), DecimalSeparator);
+}
+
+QString PrecoMoeda(double Valor) {
+    return FormatFloat(QStringLiteral("\"R$ \"#,##0.0000;-\"R$ \"#,##0.0000"), Valor);
+}
+
+TPrecoTabela TPrecoTabela::Da(const TDataSet& linha) {
+    TPrecoTabela p;
+    if (!linha.Active() || linha.IsEmpty())
+        return p;
+    const auto numero = [&](const char* campo) { return linha.FieldByName(campo)->AsFloat(); };
+    p.TabelaPrecoBase = numero("TABELA_PRECO_BASE");
+    p.SequencialProdutoBase = linha.FieldByName("SEQUENCIAL_PRODUTO_BASE")->Value();
+    p.NumeroTabelaBase = linha.FieldByName("NUMERO_TABELA_BASE")->AsString();
+    p.PrecoBase = numero("PRECO_BASE");
+    p.PrecoMinimo = numero("PRECO_MINIMO");
+    p.PrecoLiberado = numero("PRECO_LIBERADO");
+    p.PrecoPromocao = numero("PRECO_PROMOCAO");
+    p.PrecoTabela = numero("PRECO_TABELA");
+    p.PrecoMaximo = numero("PRECO_MAXIMO");
+    return p;
+}
+
+std::optional<TRecusa> LimitesInferiores(const TPrecoTabela& Preco, const QString& CodigoProduto,
+                                         double ValorUnitario) {
+    const double vu = ArredondaCasas(4, ValorUnitario);
+    const auto abaixo = [](const QString& prefixo, double limite) {
+        return TRecusa{prefixo + "Valor unitário não pode ser menor que " + PrecoMensagem(limite) + " !",
+                       TCampoItem::Produto};
+    };
+    if (Preco.TabelaPrecoBase != 0) {
+        if (Preco.SequencialProdutoBase.isNull())
+            return TRecusa{"ATENÇÃO! O Produto " + CodigoProduto + " não está informado na Tabela Base " +
+                               Preco.NumeroTabelaBase + " .Verifique!",
+                           TCampoItem::Produto};
+        if (!(ArredondaCasas(4, Preco.PrecoBase) > vu))
+            return std::nullopt;
+        if (Preco.PrecoLiberado > 0) {
+            if (ArredondaCasas(4, Preco.PrecoLiberado) > vu)
+                return abaixo(QStringLiteral("ATENÇÃO! "), Preco.PrecoLiberado);
+            return std::nullopt;
+        }
+        // The promotional price is compared as the table gives it.
+        if (vu < Preco.PrecoPromocao)
+            return abaixo({}, Preco.PrecoPromocao);
+        return std::nullopt;
+    }
+    if (ArredondaCasas(4, Preco.PrecoMinimo) > vu)
+        return abaixo({}, Preco.PrecoMinimo);
+    return std::nullopt;
+}
+
+TPrecoMaximo ValidaPrecoMaximo(double ValorUnitario, double PrecoLiberado, double PrecoMaximo,
+                               bool NecessitaAprovacao, const std::function<QVariant()>& CalculoFaturamento) {
+    if (ValorUnitario == 0 || !(PrecoMaximo < ValorUnitario))
+        return {};
+    // A liberated price allows prices above the maximum up to itself.
+    if (PrecoLiberado > 0 && !(PrecoLiberado < ValorUnitario))
+        return {};
+    const double teto = PrecoLiberado > 0 ? PrecoLiberado : PrecoMaximo;
+    const QString texto = "O valor máximo permitido é de " + PrecoMoeda(teto);
+    if (NecessitaAprovacao && CalculoFaturamento().toString() != QLatin1String("METODO_O"))
+        return {TPrecoMaximo::AceitoParaAprovacao, texto + ". O Pedido será enviado para Aprovação!"};
+    return {TPrecoMaximo::Recusado, texto};
+}
+
+// --- statements
+
+QStringList LinhaRepresentante() {
+    return {
+        "SELECT /*PRG# 0000*/ L.SEQUENCIAL_LINHA",
+        "  FROM MORVA_VEN.PRODUTO P",
+        "  JOIN MORVA_VEN.LINHA_REPRESENTANTE L ON P.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA",
+        " WHERE L.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE",
+        "   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO",
+    };
+}
+
+QStringList PplTabelaPreco(const TSqlDialect& Dialeto) {
+    const QStringList valores{":SEQ_TABELA_PRECO",       ":SEQ_PRODUTO",
+                              ":CODIGO_EMPRESA",         ":CODIGO_CLIENTE",
+                              ":SEQ_CONDICAO_PAGAMENTO", ":DATA",
+                              ":SEQUENCIAL_LINHA",       ":SEQUENCIAL_REGIAO_VENDA",
+                              ":CODIGO_REPRESENTANTE",   ":SEQ_ESPECIE_COBRANCA",
+                              ":ID_SECAO_COMERCIAL",     ":PESO"};
+    return {
+        "SELECT PPL.*",
+        "  FROM " + Dialeto.TableFunctionSource(Rotina::PplTabelaPreco, valores) + " PPL",
+    };
+}
+
+QStringList ItemRepetido() {
+    return {
+        "SELECT /*PRG# 0000*/ I.ID_ORDEM_TRANSFERENCIA_ITEM",
+        "  FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM I",
+        " WHERE I.SEQUENCIAL_PRODUTO = :SEQ_PROD",
+        "   AND I.ID_ORDEM_TRANSFERENCIA = :ORDEM",
+        "   AND I.ID_ORDEM_TRANSFERENCIA_ITEM <> :ITEM",
+    };
+}
+
+QStringList Categoria() {
+    return {
+        "SELECT /*PRG#270*/ BLOQUEIO_POR_LIMITE, NECESSITA_APROVACAO, SUB_OPERACAO, GERAR_NOTA_REMESSA",
+        "  FROM MORVA_VEN.CATEGORIA_PEDIDO",
+        " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO",
+    };
+}
+
+QStringList Liberar(const TSqlDialect& Dialeto) {
+    return Dialeto.RoutineCallStatement(Rotina::LiberarOrdemTransferencia,
+                                        {":ID_ORDEM_TRANSFERENCIA", ":NOME_TERMINAL"});
+}
+
+QStringList Desfazer(const TSqlDialect& Dialeto) {
+    return Dialeto.RoutineCallStatement(Rotina::DesfazerOrdemTransferencia, {":ID_ORDEM_TRANSFERENCIA"});
+}
+
+// --- the statements of an item's save
+
+namespace {
+
+TQuery* Consulta(QObject* owner, const QString& name, const QStringList& sql) {
+    auto* query = new TQuery(owner, name);
+    query->SetDatabaseName(Data_Base);
+    query->SQL().Assign(sql);
+    return query;
+}
+
+TQuery& Reabre(TQuery* q) {
+    q->Close();
+    q->Open();
+    return *q;
+}
+
+} // namespace
+
+TConsultasItem::TConsultasItem(QObject* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("ConsultasItem"));
+    Q_LinhaRepresentante = Consulta(this, "Q_LinhaRepresentante", LinhaRepresentante());
+    Q_Produto = Consulta(this, "Q_Produto", OrdemTransferenciaDetalheSQL::ProdutoDoItem());
+    // The price function's text depends on the connection's dialect: written at the first use.
+    Q_PPL_TABELA_PRECO = new TQuery(this, "Q_PPL_TABELA_PRECO");
+    Q_PPL_TABELA_PRECO->SetDatabaseName(Data_Base);
+    Q_ItemRepetido = Consulta(this, "Q_ItemRepetido", ItemRepetido());
+    Q_Categoria = Consulta(this, "Q_Categoria", Categoria());
+}
+
+bool TConsultasItem::RepresentanteVende(const QString& CodigoProduto, double Representante) {
+    Q_LinhaRepresentante->Close();
+    Q_LinhaRepresentante->ParamByName("CODIGO_REPRESENTANTE").SetAsFloat(Representante);
+    Q_LinhaRepresentante->ParamByName("CODIGO_PRODUTO").SetAsString(CodigoProduto);
+    return !Reabre(Q_LinhaRepresentante).IsEmpty();
+}
+
+TProdutoItem TConsultasItem::Produto(const QString& CodigoProduto) {
+    Q_Produto->Close();
+    Q_Produto->ParamByName("CODIGO_PRODUTO").SetAsString(CodigoProduto);
+    TQuery& q = Reabre(Q_Produto);
+    if (q.IsEmpty())
+        return {};
+    return {q.FieldByName("SEQUENCIAL")->Value(), q.FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")->Value(),
+            q.FieldByName("PESO_LIQUIDO")->Value()};
+}
+
+TPrecoTabela TConsultasItem::Preco(const TContextoItem& c, const QVariant& SequencialProduto, double Peso) {
+    TQuery* q = Q_PPL_TABELA_PRECO;
+    q->Close();
+    if (q->SQL().Count() == 0)
+        q->SQL().Assign(PplTabelaPreco(Dialeto()));
+    const auto numero = [q](const char* nome, const QVariant& valor) {
+        TParam& p = q->ParamByName(nome);
+        if (valor.isNull() || !valor.isValid())
+            p.Clear();
+        else
+            p.SetAsFloat(valor.toDouble());
+    };
+    numero("SEQ_TABELA_PRECO", c.TabelaPreco);
+    numero("SEQ_PRODUTO", SequencialProduto);
+    numero("CODIGO_EMPRESA", c.CodigoEmpresa);
+    numero("CODIGO_CLIENTE", c.Cliente);
+    numero("SEQ_CONDICAO_PAGAMENTO", c.CondicaoPagamento);
+    q->ParamByName("DATA").SetAsDate(c.DataEmbarque.toDate());
+    numero("SEQUENCIAL_LINHA", c.Linha);
+    numero("SEQUENCIAL_REGIAO_VENDA", c.RegiaoVenda);
+    numero("CODIGO_REPRESENTANTE", c.Representante);
+    numero("SEQ_ESPECIE_COBRANCA", c.EspecieCobranca);
+    numero("ID_SECAO_COMERCIAL", 0);
+    numero("PESO", Peso);
+    return TPrecoTabela::Da(Reabre(q));
+}
+
+bool TConsultasItem::Repetido(const QVariant& SequencialProduto, const QVariant& Ordem,
+                              const QVariant& Item) {
+    TQuery* q = Q_ItemRepetido;
+    q->Close();
+    q->ParamByName("SEQ_PROD").SetValue(SequencialProduto);
+    q->ParamByName("ORDEM").SetValue(Ordem);
+    q->ParamByName("ITEM").SetValue(Item);
+    return !Reabre(q).IsEmpty();
+}
+
+bool TConsultasItem::NecessitaAprovacao(const QVariant& CategoriaPedido) {
+    Q_Categoria->Close();
+    Q_Categoria->ParamByName("SEQUENCIAL_CATEGORIA_PEDIDO").SetValue(CategoriaPedido);
+    TQuery& q = Reabre(Q_Categoria);
+    return !q.IsEmpty() && q.FieldByName("NECESSITA_APROVACAO")->AsString() == QLatin1String("S");
+}
+
+} // namespace OrdemTransferenciaRegras

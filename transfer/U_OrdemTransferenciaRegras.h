@@ -1,0 +1,142 @@
+// The rules of a transfer order item's save (quantity, the transfer agent's lines, net weight,
+// duplicates and the price limits of the transfer price table) and the server calls of the release
+// to shipping. The detail form asks, these decide; the form shows the refusal and places the focus.
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class TDataSet;
+class TQuery;
+class TSqlDialect;
+
+namespace OrdemTransferenciaRegras {
+
+// Valor with Casas decimals, ties to the even neighbour (the processor's default rounding).
+double ArredondaCasas(int Casas, double Valor);
+
+// Whether a configuration value switches the price rules on: a value equal to 1. Null, or a value
+// that cannot be compared with 1, leaves them off.
+bool UtilizaTabelaPreco(const QVariant& Valor);
+// The same for the configuration's UTILIZA_TABELA_PRECO.
+bool UtilizaTabelaPreco();
+
+// A price in a refusal: fixed, four decimals, decimal comma, no thousands groups ("9,5000").
+QString PrecoMensagem(double Valor);
+// A price cap as currency with four decimals ("R$ 1.234,5000").
+QString PrecoMoeda(double Valor);
+
+// The field of the item entry form that a refusal sends the user back to.
+enum class TCampoItem { Nenhum, Quantidade, Produto };
+
+struct TRecusa {
+    QString Texto;
+    TCampoItem Campo = TCampoItem::Nenhum;
+};
+
+// The price row of a product in the transfer price table; no row reads as zeros and nulls.
+struct TPrecoTabela {
+    double TabelaPrecoBase = 0;
+    QVariant SequencialProdutoBase;
+    QString NumeroTabelaBase;
+    double PrecoBase = 0;
+    double PrecoMinimo = 0;
+    double PrecoLiberado = 0;
+    double PrecoPromocao = 0;
+    double PrecoTabela = 0;
+    double PrecoMaximo = 0;
+
+    // The current row of an open price-row dataset, or the empty row.
+    static TPrecoTabela Da(const TDataSet& linha);
+};
+
+// The lower limits of a unit price: the base table's price (down to the liberated price, or the
+// promotional price when there is none) when the table has a base table, else the minimum price.
+std::optional<TRecusa> LimitesInferiores(const TPrecoTabela& Preco, const QString& CodigoProduto,
+                                         double ValorUnitario);
+
+// What the maximum-price rule decides for a unit price.
+struct TPrecoMaximo {
+    enum Decisao { Aceito, AceitoParaAprovacao, Recusado } Resultado = Aceito;
+    QString Texto; // the notice or the refusal
+};
+// The cap is the liberated price when there is one, else the maximum price; a price above it
+// passes with a notice only when the order category needs approval and the billing method
+// (asked only then) is not 'METODO_O'. Prices already rounded to four decimals.
+TPrecoMaximo ValidaPrecoMaximo(double ValorUnitario, double PrecoLiberado, double PrecoMaximo,
+                               bool NecessitaAprovacao, const std::function<QVariant()>& CalculoFaturamento);
+
+// The message texts of the item check.
+extern const QString QuantidadeInvalida;
+extern const QString RepresentanteNaoVende;
+extern const QString SemPesoLiquido;
+extern const QString ProdutoRepetido;
+extern const QString LiberarConfirma; // + id + " ?"
+extern const QString LiberarSucesso;
+extern const QString LiberarFalha;     // + line break + server message
+extern const QString DesfazerConfirma; // + id + " ?"
+extern const QString DesfazerSucesso;
+extern const QString DesfazerFalha; // + line break + server message
+
+// What an item save reads besides the item: the order's commercial data and transfer parameters.
+struct TContextoItem {
+    double CodigoEmpresa = 0;
+    QVariant DataEmbarque;
+    double Representante = 0;
+    double Cliente = 0;
+    double RegiaoVenda = 0;
+    double EspecieCobranca = 0;
+    double Linha = 0;
+    QVariant TabelaPreco;
+    QVariant CondicaoPagamento;
+};
+
+// The product data an item is written with.
+struct TProdutoItem {
+    QVariant Sequencial;
+    QVariant PermiteCarregarProducaoDia;
+    QVariant PesoLiquido;
+};
+
+// The statements of an item's save, prepared once and kept by the detail form between saves.
+class TConsultasItem : public QObject {
+    Q_OBJECT
+public:
+    explicit TConsultasItem(QObject* owner);
+
+    // Whether agent Representante may sell the product's sales line.
+    bool RepresentanteVende(const QString& CodigoProduto, double Representante);
+    TProdutoItem Produto(const QString& CodigoProduto);
+    // Reopens Q_PPL_TABELA_PRECO for the product and weight in that context and reads its row.
+    TPrecoTabela Preco(const TContextoItem& Contexto, const QVariant& SequencialProduto, double Peso);
+    // Whether another saved item of the order holds the product.
+    bool Repetido(const QVariant& SequencialProduto, const QVariant& Ordem, const QVariant& Item);
+    // Reopens Q_Categoria: whether the order category needs approval.
+    bool NecessitaAprovacao(const QVariant& CategoriaPedido);
+
+    TQuery* Q_LinhaRepresentante;
+    TQuery* Q_Produto;
+    TQuery* Q_PPL_TABELA_PRECO;
+    TQuery* Q_ItemRepetido;
+    TQuery* Q_Categoria;
+};
+
+// --- statements
+
+// A row when the product :CODIGO_PRODUTO is of a sales line of agent :CODIGO_REPRESENTANTE.
+QStringList LinhaRepresentante();
+// The price row of the price-table function for the twelve values of an item.
+QStringList PplTabelaPreco(const TSqlDialect& Dialeto);
+// Another item of order :ORDEM, other than :ITEM, with product :SEQ_PROD.
+QStringList ItemRepetido();
+// The order category :SEQUENCIAL_CATEGORIA_PEDIDO.
+QStringList Categoria();
+// The release to shipping of :ID_ORDEM_TRANSFERENCIA from workstation :NOME_TERMINAL, and its undo.
+QStringList Liberar(const TSqlDialect& Dialeto);
+QStringList Desfazer(const TSqlDialect& Dialeto);
+
+} // namespace OrdemTransferenciaRegras
