@@ -118,7 +118,8 @@ private slots:
     }
 
     // A pending order of the demo group: its items shown, one added through the product lookup
-    // with the suggested price and where it comes from, then saved.
+    // with the suggested price and where it comes from (the network's liberated price), then saved
+    // through the whole price check.
     void itemAddedThroughTheLookup() {
         QSqlQuery q(db->app());
         QVERIFY(q.exec("SELECT pkg_morva.set_empresa(1)"));
@@ -141,7 +142,7 @@ private slots:
             activate(l);
             linhasPesquisa = l->Query->RecordCount();
             SaveScreenshot(l, "transfer_demo_lookup");
-            QTest::keyClicks(l->Word_Search, "toscana");
+            QTest::keyClicks(l->Word_Search, "alcatra");
             press(Qt::Key_Return);
         });
         Quando item([] { return F_OrdemTransferenciaDetalheProduto != nullptr; },
@@ -178,9 +179,9 @@ private slots:
         QCOMPARE(modal.Ran(), 1);
         QVERIFY(pesquisa.Ran());
         QCOMPARE(linhasPesquisa, 9);
-        QCOMPARE(preco, QString("27,9000"));
-        QCOMPARE(rotulo, QString("(*Preço Promocional*) - Valor Tabela: 31,00"));
-        QCOMPARE(produtos, (QStringList{"2001", "2002", "3001"}));
+        QCOMPARE(preco, QString("25,0000"));
+        QCOMPARE(rotulo, QString("(*Preço Liberado*) - Valor Tabela: 24,90"));
+        QCOMPARE(produtos, (QStringList{"2001", "2002", "1002"}));
         QCOMPARE(dialogs->Count(), 0);
     }
 };
