@@ -18,10 +18,10 @@
 #include <QTextEdit>
 #include <algorithm>
 
-namespace {
-
 const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
 const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+namespace {
 
 // The widget itself or the nearest parent of type T, within form.
 template <class T> T* inside(QWidget* focused, const TForm* form) {
@@ -121,13 +121,16 @@ void OrdenaPorCampo(TQuery* query, const QString& field, const QString& directio
     }
     if (!hasWhere)
         lines << MarcaWhere;
-    QString order =
-        "ORDER BY " + quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
+    QString order = "ORDER BY " + ColunaSql(query, field);
     if (!direction.isEmpty())
         order += " " + direction;
     lines << MarcaOrderBy << order;
     query->SQL().Assign(lines);
     query->Open();
+}
+
+QString ColunaSql(TQuery* query, const QString& field) {
+    return quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
 }
 
 void OrdenaPorColuna(TColumn* column) {

@@ -55,6 +55,13 @@ struct TDireitos {
 };
 TDireitos LeDireitos();
 
+// The lines that open the criteria and the ordering sections of a statement the framework rewrites.
+extern const QString MarcaWhere;
+extern const QString MarcaOrderBy;
+// A field of query's result as the statement names it: the engine's name between double quotes
+// (an inner double quote doubled).
+QString ColunaSql(TQuery* query, const QString& field);
+
 // Rewrites the ordering section of query's statement so that it orders by field (direction empty,
 // "ASC" or "DESC"), adding the criteria marker when the statement has none, and opens it again. The
 // hourglass shows meanwhile.
