@@ -1,6 +1,7 @@
 #include "C_FiltroGlobal2.h"
 
 #include "C_Form5.h"
+#include "data/U_RotinasServidor.h"
 #include "data/U_Funcoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"

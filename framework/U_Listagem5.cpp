@@ -106,9 +106,10 @@ void TF_Listagem5::AdicionaColuna(TField* Campo, const QString& FieldName, const
     const TQRAlignment alinhamento =
         Campo && AlinhaADireita(Campo->DataType(), Tipo == tgView) ? taRightJustify : taLeftJustify;
     const int numero = int(ColumnHeaderBand1->Printables().size()) + 1;
+    const double left = ColumnHeaderBand1->RightmostEdge() + EspacoEntreColunas;
 
     auto* titulo = new TQRLabel(ColumnHeaderBand1, QString("QRLabelColuna%1").arg(numero), Titulo);
-    titulo->Left = ColumnHeaderBand1->RightmostEdge() + EspacoEntreColunas;
+    titulo->Left = left;
     titulo->Top = 3;
     titulo->Width = Largura;
     titulo->Height = 16;
