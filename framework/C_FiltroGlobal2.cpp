@@ -90,10 +90,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner, "F_FiltroGloba
     titulo.setBold(true);
     titulo.setPointSize(10);
     Label1->setFont(titulo);
-    Label1->setGeometry(8, 4, 200, 18);
+    Label1->setGeometry(8, 2, 200, 18);
     const auto cabecalho = [this](const QString& name, const QString& caption, int left) {
         auto* l = new TLabel(Panel1, name, caption);
-        l->setGeometry(left, 24, 120, 16);
+        l->setGeometry(left, 20, 120, 16);
         return l;
     };
     Label2 = cabecalho("Label2", "Campo", 56);
@@ -104,12 +104,12 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner, "F_FiltroGloba
         b->SetGlyph(glyph);
         b->SetHint(hint);
         b->SetShowHint(true);
-        b->setGeometry(left, 4, 25, 25);
+        b->setGeometry(left, 2, 22, 22);
         return b;
     };
-    DBNavigator1Insert = navegador("DBNavigator1Insert", TGlyph::Add, "Inserir critério", 540);
+    DBNavigator1Insert = navegador("DBNavigator1Insert", TGlyph::Add, "Inserir critério", 550);
     DBNavigator1Insert->OnClick = [this](QObject*) { Q_Criterio_->Insert(); };
-    DBNavigator1Delete = navegador("DBNavigator1Delete", TGlyph::Delete, "Excluir critério", 568);
+    DBNavigator1Delete = navegador("DBNavigator1Delete", TGlyph::Delete, "Excluir critério", 574);
     DBNavigator1Delete->OnClick = [this](QObject*) {
         if (Q_Criterio_->Active() && !Q_Criterio_->IsEmpty())
             Q_Criterio_->Delete();
@@ -117,7 +117,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner, "F_FiltroGloba
 
     DBCtrlGrid1 = new TDBCtrlGrid(Panel1, "DBCtrlGrid1");
     DBCtrlGrid1->SetRows(8, 29);
-    DBCtrlGrid1->setGeometry(0, 42, 602, 8 * 29);
+    DBCtrlGrid1->setGeometry(0, 37, 602, 8 * 29);
     QWidget* linha = DBCtrlGrid1->Panel();
     QFont negrito = font();
     negrito.setFamily("MS Sans Serif");
