@@ -18,9 +18,6 @@
 #include <QTextEdit>
 #include <algorithm>
 
-const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
-const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
 namespace {
 
 // The widget itself or the nearest parent of type T, within form.
@@ -35,19 +32,17 @@ bool isMemo(QWidget* focused, const TForm* form) {
     return inside<QPlainTextEdit>(focused, form) || inside<QTextEdit>(focused, form);
 }
 
-// The name the engine knows a result column by. The module's statements never quote their column
-// names, so a name the dialect reports folded (lower case on some engines) is written folded.
-QString engineColumnName(const TSqlDialect& dialect, const QString& field) {
-    const QString folded = field.toLower();
-    return dialect.ColumnName(folded) == field ? folded : field;
-}
+} // namespace
 
-QString quotedIdentifier(QString name) {
+// The module's statements seldom quote their column names, so a name the dialect reports folded
+// (lower case on some engines) is written folded.
+QString ColunaSql(TQuery* query, const QString& field) {
+    const TSqlDialect& dialect = query->ResolveDatabase().Dialect();
+    const QString folded = field.toLower();
+    QString name = dialect.ColumnName(folded) == field ? folded : field;
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
-
-} // namespace
 
 TSpeedButton* CriaBotao(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
                         TGlyph glyph, QSize size, bool showHint) {
@@ -127,10 +122,6 @@ void OrdenaPorCampo(TQuery* query, const QString& field, const QString& directio
     lines << MarcaOrderBy << order;
     query->SQL().Assign(lines);
     query->Open();
-}
-
-QString ColunaSql(TQuery* query, const QString& field) {
-    return quotedIdentifier(engineColumnName(query->ResolveDatabase().Dialect(), field));
 }
 
 void OrdenaPorColuna(TColumn* column) {

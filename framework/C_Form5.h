@@ -55,11 +55,13 @@ struct TDireitos {
 };
 TDireitos LeDireitos();
 
-// The lines that open the criteria and the ordering sections of a statement the framework rewrites.
-extern const QString MarcaWhere;
-extern const QString MarcaOrderBy;
-// A field of query's result as the statement names it: the engine's name between double quotes
-// (an inner double quote doubled).
+// Statement lines holding these open the criteria section and the ordering section that the
+// filter, the lookups and the title click rewrite.
+inline const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
+inline const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+// A result column of query's statement as a statement names it: the name the engine knows it by,
+// between double quotes (an inner double quote doubled), so no column name can change a statement.
 QString ColunaSql(TQuery* query, const QString& field);
 
 // Rewrites the ordering section of query's statement so that it orders by field (direction empty,

@@ -1,13 +1,77 @@
-// The global lookup dialog (Pesquisa global, primeira geração): one instance lives from the library's
-// load to LibExit, and every caller uses that instance.
+// The global lookup dialog (Pesquisa global, primeira geração): the caller puts its own statement
+// into Query, with a text parameter WordSearch in its condition, and gets one column's value of the
+// row the user confirms, or null; every column of that row stays readable until the next Open. The
+// search binds WordSearch as a pattern; a column title click turns its ordering over. One instance
+// lives from the library's load to LibExit, and every caller uses that instance.
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "C_PesquisaGlobal5.h"
+
+#include <QVariantList>
+
+class TLabel;
 
 class TF_PesquisaGlobal : public TForm {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal(QWidget* owner = nullptr);
+    explicit TF_PesquisaGlobal(QWidget* owner = nullptr,
+                               const QString& name = QStringLiteral("F_PesquisaGlobal"));
+
+    // Shows the rows of Query and answers the value of column ResultField of the row the user
+    // confirms; null when the user cancels.
+    QVariant Open();
+    // The value of column index (from 1) of the row confirmed by the last Open.
+    QVariant GetResults(int index) const;
+
+    // Set by the caller before Open: the result column (from 1), and whether the search panel shows.
+    int ResultField = 1;
+    bool WordSearch = false;
+
+    // --- components
+    TPanel* Panel_ToolBar;
+    TPanel* Panel_TopToolBar;
+    TToolBar* ToolBar1;
+    TBevel* Bevel_Panel;
+    TSpeedButton* B_OK;
+    TSpeedButton* B_Cancela;
+    TPanel* Panel1;
+    TLabel* Label1; // "Modo de Pesquisa:"
+    TRadioButton* RadioConteudo;
+    TRadioButton* RadioIniciado;
+    TRadioButton* RadioFinalizado;
+    TEdit* Word_Search;
+    TSpeedButton* B_Pesquisa;
+    TDBGrid* DBGrid1;
+    TQuery* Query;
+    TDataSource* DataSource1;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* Pesquisar1;
+    TMenuItem* N1;
+    TMenuItem* OK1;
+    TMenuItem* Cancela1;
+    TPopupMenu* PopupMenu2; // of the search panel
+    TMenuItem* Pesquisar2;
+    TsiLang* siLang_F_PesquisaGlobal;
+
+    // --- handlers
+    void FormShow(QObject* Sender);
+    void B_PesquisaClick(QObject* Sender);
+    void Pesquisar1Click(QObject* Sender);
+    void Pesquisar2Click(QObject* Sender);
+    void B_OKClick(QObject* Sender);
+    void OK1Click(QObject* Sender);
+    void DBGrid1DblClick(QObject* Sender);
+    void B_CancelaClick(QObject* Sender);
+    void Cancela1Click(QObject* Sender);
+    // Orders the rows by the column, ascending and descending in turn; a statement that fails
+    // shows "Erro no filtro!" and the previous statement comes back.
+    void DBGrid1TitleClick(TColumn* Column);
+
+private:
+    // Binds WordSearch from the search text as the chosen mode's pattern.
+    void LigaWordSearch();
+
+    QVariantList m_resultados;
 };
 
 extern TF_PesquisaGlobal* F_PesquisaGlobal;
