@@ -696,6 +696,25 @@ private slots:
         QCOMPARE(c.erros, QStringList());
     }
 
+    // A title click on the column the caller's own statement orders by turns the order over.
+    void firstGenerationTurnsTheCallersOrder() {
+        Cenario c;
+        auto* f1 = TForm::Create<TF_PesquisaGlobal>();
+        const auto libera = qScopeGuard([f1] { f1->Free(); });
+        f1->Query->SQL().Assign({"SELECT descricao, codigo FROM public.pq_produto", "ORDER BY \"codigo\""});
+        QList<int> before, after;
+        WhileModal modal(f1, {[&] {
+                             before = codigos(f1->Query);
+                             clicaTitulo(f1->DBGrid1, 1);
+                             after = codigos(f1->Query);
+                             press(Qt::Key_Escape);
+                         }});
+        f1->Open();
+        QCOMPARE(before, (QList<int>{101, 102, 203, 304, 405, 506, 607, 708, 809, 910}));
+        QCOMPARE(after, (QList<int>{910, 809, 708, 607, 506, 405, 304, 203, 102, 101}));
+        QCOMPARE(c.erros, QStringList());
+    }
+
     // A title click whose statement fails: "Erro no filtro!", the previous statement again.
     void firstGenerationFailedSort() {
         Cenario c;
