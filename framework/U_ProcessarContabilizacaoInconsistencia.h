@@ -5,6 +5,9 @@
 #include "C_Global_Form5.h"
 
 class TDataSource;
+class TQRDBText;
+class TQRLabel;
+class TQuickRep;
 class TGrid;
 class TGridColumn;
 class TGridView;
@@ -28,13 +31,23 @@ public:
     TGridColumn* cxGrid1DBTableView1ESPECIE;
     TGridColumn* cxGrid1DBTableView1DOCUMENTO;
     TGridColumn* cxGrid1DBTableView1DESCRICAO;
+    // The printed listing: A4 portrait, one detail band per inconsistency.
+    TQuickRep* Relatorio;
+    TQRLabel* lblEmpresa;
+    TQRLabel* lblPeriodo;
+    TQRDBText* dbDescricao; // the whole description, growing with its text
     // The company and the period the printed listing names in its header.
     QString sEmpresaContabil;
     QString sPeriodoContabil;
 
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
+    // Prints on the system printer; without one the preview shows, from where it prints or is saved.
     void B_ImprimeClick(QObject* Sender);
+    void RelatorioBeforePrint(TQuickRep* Sender, bool& PrintReport);
+
+private:
+    void CriaRelatorio();
 };
 
 // The listing while it exists.

@@ -2,11 +2,13 @@
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
+#include "framework/C_FiltroGlobal2.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/U_Erro.h"
+#include "framework/U_Listagem5.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/lang/TsiLangDispatcher.h"
@@ -51,6 +53,8 @@ void Carregar() {
     criaGlobal(F_Erro);
     TDataModule_Library::MostraErroCriacao = [](const Exception& E) { Application()->ShowException(E); };
     DataModule_Library = new TDataModule_Library(Application());
+    TF_EntryGrid5::CriaDialogoFiltro = TF_FiltroGlobal2::Cria;
+    TF_EntryGrid5::CriaListagem = TF_Listagem5::Cria;
 }
 
 bool RelogiosDivergem(const QDateTime& servidor, const QDateTime& antes, const QDateTime& depois) {

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql qt6-qpa-plugins libqt6opengl6-dev qt6-translations-l10n
   postgresql-15 postgresql-client-15
   fonts-liberation2 fonts-dejavu-core
-  poppler-utils
+  poppler-utils libpq-dev
 )
 
 log() { printf '>> %s\n' "$*" >&2; }

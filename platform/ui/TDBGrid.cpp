@@ -67,6 +67,13 @@ int TDBGrid::ColumnCount() const {
     return int(Columns().size());
 }
 
+int TDBGrid::ColumnWidth(int index) const {
+    if (!isColumnHidden(index))
+        return columnWidth(index);
+    const int given = index < m_columns.size() ? m_widths.value(index) : 0;
+    return given > 0 ? given : horizontalHeader()->defaultSectionSize();
+}
+
 void TDBGrid::DefaultColumns() {
     if (!m_columns.isEmpty())
         return;

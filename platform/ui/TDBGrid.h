@@ -38,6 +38,8 @@ public:
     TColumn* AddColumn(const QString& fieldName, int width = 0);
     QList<TColumn*> Columns() const;
     int ColumnCount() const;
+    // The column's width on screen; a hidden column answers the width it was given (or the default).
+    int ColumnWidth(int index) const;
 
     // The selected column (also while the grid has no rows).
     int SelectedIndex() const { return m_selectedIndex; }

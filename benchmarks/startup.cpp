@@ -1,0 +1,162 @@
+// Starting the transfer order window as the host does: the library loaded, DBSync run with the
+// host's connection and session rows, and the list window shown with the demo group's orders, against
+// a bare Qt dialog with a table of the same orders started the same way on the same connection,
+// alternately, in one run. Run through ./bench startup [ROUNDS].
+#include "TestDatabase.h"
+#include "platform/db/TDBHandle.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLibrary>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimeZone>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const char* const Conexao = "host";
+constexpr int Empresa = 1;
+
+void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// The host's session and the parameter rows it writes before each DBSync.
+void PreparaSessao(QSqlDatabase& db) {
+    Exec(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
+    Exec(db, "SELECT morva.set_nls_parameters()");
+    Exec(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {Empresa});
+    const QList<QPair<QString, QString>> params = {{"USER NAME", TestDatabase::env("MORVA_DB_USER", "morva_app")},
+                                                   {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
+                                                   {"DEFAULT COMPANY", QString::number(Empresa)},
+                                                   {"LANGUAGE", "1"}};
+    int posicao = 1;
+    for (const auto& [nome, valor] : params)
+        Exec(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
+             {"*BDE*" + nome, valor, posicao++});
+}
+
+// A shown table with rows, exposed on the screen.
+bool TabelaPronta(QWidget* janela) {
+    if (!janela || !janela->isVisible())
+        return false;
+    for (const QTableView* t : janela->findChildren<QTableView*>())
+        if (t->model() && t->model()->rowCount() > 0)
+            return true;
+    return false;
+}
+
+QWidget* JanelaDoModulo() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "F_OrdemTransferencia" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+double Modulo(QSqlDatabase& db) {
+    PreparaSessao(db);
+    QElapsedTimer t;
+    t.start();
+    QLibrary biblioteca(QStringLiteral(MODULE_LIBRARY));
+    if (!biblioteca.load())
+        throw std::runtime_error(biblioteca.errorString().toStdString());
+    auto dbSync = reinterpret_cast<void (*)(int, void*, int)>(biblioteca.resolve("DBSync"));
+    auto abre = reinterpret_cast<void (*)(int, unsigned char)>(biblioteca.resolve("Ex_F_OrdemTransferencia"));
+    auto sai = reinterpret_cast<void (*)()>(biblioteca.resolve("LibExit"));
+    if (!dbSync || !abre || !sai)
+        throw std::runtime_error("the library does not export its three functions");
+    static TDBHandle handle;
+    handle.connectionName = Conexao;
+    dbSync(0, &handle, 0);
+    abre(0, 0);
+    QWidget* janela = nullptr;
+    if (!QTest::qWaitFor([&] { return TabelaPronta(janela = JanelaDoModulo()); }, 30000) ||
+        !QTest::qWaitForWindowExposed(janela))
+        throw std::runtime_error("the transfer order list did not show its orders");
+    const double ms = t.nsecsElapsed() / 1e6;
+    sai();
+    if (!biblioteca.unload())
+        throw std::runtime_error("the library did not unload");
+    return ms;
+}
+
+double Bare(QSqlDatabase& db) {
+    PreparaSessao(db);
+    Exec(db, "DELETE FROM morva.morva_session");
+    QElapsedTimer t;
+    t.start();
+    QDialog janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* tabela = new QTableView(&janela);
+    layout->addWidget(tabela);
+    QSqlQueryModel modelo;
+    modelo.setQuery("SELECT * FROM morva_pcp.ordem_transferencia ORDER BY 1", db);
+    if (modelo.lastError().isValid())
+        throw std::runtime_error(modelo.lastError().text().toStdString());
+    tabela->setModel(&modelo);
+    janela.resize(900, 600);
+    janela.show();
+    if (!QTest::qWaitFor([&] { return TabelaPronta(&janela); }, 30000) || !QTest::qWaitForWindowExposed(&janela))
+        throw std::runtime_error("the bare dialog did not show its rows");
+    return t.nsecsElapsed() / 1e6;
+}
+
+double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Without a display the windows are drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rodadas = app.arguments().size() > 1 ? app.arguments()[1].toInt() : 7;
+    if (rodadas <= 0) {
+        std::fprintf(stderr, "usage: startup [ROUNDS]\n");
+        return 2;
+    }
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", Conexao);
+        db.setHostName(TestDatabase::env("MORVA_DB_HOST"));
+        db.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
+        db.setDatabaseName(TestDatabase::env("MORVA_DB_NAME"));
+        db.setUserName(TestDatabase::env("MORVA_DB_USER", "morva_app"));
+        db.setPassword(TestDatabase::env("MORVA_DB_PASSWORD"));
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        // One of each first: files and fonts read once belong to neither side.
+        Bare(db);
+        Modulo(db);
+        std::vector<double> modulo, bare;
+        for (int i = 0; i < rodadas; ++i) {
+            modulo.push_back(Modulo(db));
+            bare.push_back(Bare(db));
+            std::printf("round %d module_ms=%.1f bare_ms=%.1f\n", i + 1, modulo.back(), bare.back());
+            std::fflush(stdout);
+        }
+        const double m = Mediana(modulo), b = Mediana(bare);
+        std::printf("startup ratio_bare=%.2f module_ms=%.1f\n", m / b, m);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "startup: %s\n", e.what());
+        return 1;
+    }
+}
