@@ -6,7 +6,7 @@
 #include "Screenshot.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "platform/db/TDataSource.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBComboBox.h"
 #include "platform/ui/TDBEdit.h"

@@ -7,7 +7,7 @@
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/report/TQRPreview.h"
 #include "platform/report/TQuickRep.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include <QPdfWriter>

@@ -11,7 +11,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/lang/TsiLangDispatcher.h"
 #include "platform/report/TQRPreview.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TGridBandedView.h"

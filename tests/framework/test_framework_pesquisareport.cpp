@@ -3,7 +3,7 @@
 // found accepted at once, and the parameters back at their defaults after every Open.
 #include "FrameworkTest.h"
 #include "framework/C_PesquisaGlobal5Report.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TPanel.h"
