@@ -122,7 +122,7 @@ QDateTime DataHoraServidor() {
 QDateTime InstanteServidor() {
     TempQuery q({Dialeto().ServerInstantSelect("Instante")});
     q.Open();
-    return QDateTime::fromMSecsSinceEpoch(qint64(q.FieldByName("Instante")->AsFloat()), QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(qint64(q.FieldByName("Instante")->AsFloat()), Qt::UTC);
 }
 
 bool RegistroModificado(TDataSet* DataSet) {

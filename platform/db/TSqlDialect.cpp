@@ -24,6 +24,14 @@ QString TSqlDialect::QuotedColumnName(const QSqlDriver& driver, const QString& m
     if (moduleName.trimmed().isEmpty() || moduleName.contains(QChar(0)) ||
         driver.isIdentifierEscaped(engineName, QSqlDriver::FieldName))
         throw EDatabaseError(QStringLiteral("Invalid column name '%1'").arg(moduleName));
+    // A result column's name is one identifier even when it holds a dot, which the driver would
+    // take for a table and column pair and quote in two parts; and the driver leaves a name that
+    // only begins or only ends with a quote unquoted, so such names are quoted here.
+    if (engineName.contains(QLatin1Char('.')) || engineName.contains(QLatin1Char('"'))) {
+        QString quoted = engineName;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
     return driver.escapeIdentifier(engineName, QSqlDriver::FieldName);
 }
 

@@ -5,6 +5,7 @@
 #include "FrameworkTest.h"
 #include "Screenshot.h"
 #include "framework/C_FiltroGlobal2.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
@@ -180,7 +181,6 @@ private slots:
         QTest::newRow("not a number") << L{{"E", "VALOR", "IGUAL", "1.500,25"}} << ErroCriterio;
         QTest::newRow("contendo on a number") << L{{"E", "VALOR", "CONTENDO", "5"}} << ErroCriterio;
         QTest::newRow("statement cannot resolve the alias") << L{{"E", "APELIDO", "IGUAL", "abc"}} << ErroCriterio;
-        QTest::newRow("NUL in a text") << L{{"E", "NOME", "IGUAL", QString("a") + QChar(0) + "b"}} << ErroCriterio;
         QTest::newRow("a later row refused") << L{{"E", "ID", "IGUAL", "1"}, {"OU", "ID", "IGUAL", "x"}}
                                              << ErroCriterio;
     }
@@ -198,6 +198,17 @@ private slots:
         QVERIFY(tabela->Active());
         QCOMPARE(tabela->RecNo(), 4);
         QCOMPARE(Ids(tabela.get()), (QList<int>{2, 3, 4, 5}));
+    }
+
+    // A NUL never reaches a criterion: the row's value field refuses it, naming the field.
+    void nulRefusedInTheRow() {
+        const std::unique_ptr<TF_FiltroGlobal2> f(TForm::Create<TF_FiltroGlobal2>());
+        try {
+            Adiciona(f->Q_Criterio(), {{"E", "NOME", "IGUAL", QString("a") + QChar(0) + "b"}});
+            QFAIL("a NUL was taken into the criteria row");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains("VALOR1"), qPrintable(e.Message()));
+        }
     }
 
     void cancelLeavesTheListUntouched() {

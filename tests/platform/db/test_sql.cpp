@@ -204,6 +204,9 @@ private slots:
         QTest::newRow("direction with a statement") << "NOME" << "DESC; DROP TABLE t" << "";
         QTest::newRow("direction with a second column") << "NOME" << "DESC, 1" << "";
         QTest::newRow("quote inside the name") << "APELIDO\"X" << "" << "ORDER BY \"apelido\"\"x\"";
+        QTest::newRow("quote only at the start") << "\")x" << "" << "ORDER BY \"\"\")x\"";
+        QTest::newRow("quote only at the end") << "x = 1 --\"" << "" << "ORDER BY \"x = 1 --\"\"\"";
+        QTest::newRow("dot is part of the name") << "A.B" << "" << "ORDER BY \"a.b\"";
         QTest::newRow("name that looks quoted") << "\"x\" DESC, \"y\"" << "" << "";
         QTest::newRow("empty name") << "" << "" << "";
     }
