@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TField.h"
+#include "TSqlConnection.h"
 #include "TUpdateLog.h"
 
 #include <QList>
@@ -151,15 +152,7 @@ public:
 
 protected:
     // The result read on open: column names and types and every row's values, row after row.
-    struct TResult {
-        struct Column {
-            QString name;
-            TFieldType type = ftUnknown;
-            int size = 0;
-        };
-        std::vector<Column> columns;
-        QList<QVariant> cells; // row-major; a QList grows by moving its block, not each value
-    };
+    using TResult = TSqlResult;
     // Produces the rows; the database it ran on is returned (nullptr for none).
     virtual TDatabase* InternalOpen(TResult& result) = 0;
     virtual void InternalClose() {}

@@ -8,7 +8,6 @@
 #include "TSqlStatement.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTimeZone>
 
 namespace {
@@ -29,26 +28,29 @@ std::unique_ptr<TSqlDialect> DialectFor(const QString& driver) {
     return std::make_unique<TPostgresDialect>();
 }
 
-// Runs a session setting with its value bound, so that no value can change the statement.
-void SetSessionValue(QSqlDatabase& db, const QString& name, const QString& value) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT set_config(?, ?, false)"));
-    q.addBindValue(name);
-    q.addBindValue(value);
-    if (!q.exec())
-        throw EDatabaseError::FromSqlError(q.lastError());
+// What the module's statements rely on in a session: custom plans, so that filters left inactive
+// by their parameters cost nothing; dates and times written the ISO way, as the engine reads them.
+const QStringList SessionSettings = {QStringLiteral("plan_cache_mode"), QStringLiteral("DateStyle")};
+const QStringList SessionValues = {QStringLiteral("force_custom_plan"), QStringLiteral("ISO")};
+
+// SELECT set_config(name, value, false) for each setting, values bound; readFirst reads each
+// setting's value before it is set.
+QString SetSettingsSelect(int count, bool readFirst) {
+    QStringList columns;
+    for (int i = 0; i < count; ++i) {
+        if (readFirst)
+            columns << QStringLiteral("current_setting($%1)").arg(2 * i + 1);
+        columns << QStringLiteral("set_config($%1, $%2, false)").arg(2 * i + 1).arg(2 * i + 2);
+    }
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
 }
 
-QString SessionValue(QSqlDatabase& db, const QString& name) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT current_setting(?)"));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next())
-        throw EDatabaseError::FromSqlError(q.lastError());
-    return q.value(0).toString();
+QVariantList NamesAndValues(const QStringList& names, const QStringList& values) {
+    QVariantList list;
+    for (int i = 0; i < names.size(); ++i)
+        list << names[i] << values[i];
+    return list;
 }
-
-const QString PlanCacheMode = QStringLiteral("plan_cache_mode");
 
 } // namespace
 
@@ -129,35 +131,43 @@ void TDatabase::AttachHandle(const TDBHandle* handle) {
         Detach();
     else
         CloseOwnConnection();
+    Bind(connection);
     m_attached = true;
     m_hostConnection = connection;
-    m_serial = NextSerial();
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    // The session's settings go with the first statement; the host's own come back at the detach.
+    m_owedSession.push_back({SetSettingsSelect(int(SessionSettings.size()), true),
+                             NamesAndValues(SessionSettings, SessionValues), [this](const TSqlResult& r) {
+                                 m_hostSettings.clear();
+                                 for (qsizetype i = 0; i < SessionSettings.size(); ++i)
+                                     m_hostSettings << r.cells.value(2 * i).toString();
+                             }});
+}
+
+void TDatabase::Bind(const QString& connectionName) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    m_engine = TSqlConnection::ForConnection(connectionName);
     m_dialect = DialectFor(db.driverName());
-    // Statements stay prepared while the text does not change; plan each execution for its values
-    // so that filters left inactive by their parameters cost nothing. The host's own setting comes
-    // back at the detach.
-    if (db.driverName() == QLatin1String("QPSQL")) {
-        m_hostPlanCacheMode = SessionValue(db, PlanCacheMode);
-        SetSessionValue(db, PlanCacheMode, QStringLiteral("force_custom_plan"));
-    }
+    m_serial = NextSerial();
+    m_owedSession.clear();
+    m_owedTransaction.clear();
+    m_sessionInTransaction.clear();
 }
 
 void TDatabase::Detach() {
     if (!m_attached)
         return;
     Rollback();
-    ReleaseStatements();
-    if (!m_hostPlanCacheMode.isEmpty()) {
-        QSqlDatabase db = CurrentConnection();
+    if (m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size()) {
         try {
-            if (db.isOpen())
-                SetSessionValue(db, PlanCacheMode, m_hostPlanCacheMode);
+            RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
+                   NamesAndValues(SessionSettings, m_hostSettings));
         } catch (const EDatabaseError&) {
             // A host connection that no longer answers keeps nothing of ours.
         }
-        m_hostPlanCacheMode.clear();
     }
+    m_hostSettings.clear();
+    m_owedSession.clear();
+    m_engine.reset();
     m_attached = false;
     m_hostConnection.clear();
     m_serial = NextSerial();
@@ -200,33 +210,29 @@ void TDatabase::ConnectBySelf() {
         throw error;
     }
     db.setPassword(QString()); // not kept in memory longer than the connect needs
-    m_dialect = DialectFor(db.driverName());
-    m_serial = NextSerial();
+    Bind(m_ownConnection);
     try {
-        PrepareSession(db);
+        // The session reads date-times in the client's zone, and texts the standard way.
+        QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
+            const int offset = QDateTime::currentDateTime().offsetFromUtc();
+            // POSIX zone names count west of Greenwich as positive.
+            zone = QStringLiteral("<%1>%2%3:%4")
+                       .arg(QStringLiteral("LOCAL"), offset > 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                       .arg(qAbs(offset) / 3600)
+                       .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+        }
+        const QStringList names = QStringList(SessionSettings)
+                                  << QStringLiteral("TimeZone") << QStringLiteral("standard_conforming_strings");
+        const QStringList values = QStringList(SessionValues) << zone << QStringLiteral("on");
+        RunNow(SetSettingsSelect(int(names.size()), false), NamesAndValues(names, values));
     } catch (...) {
+        m_engine.reset();
         db.close();
         throw;
     }
     if (AfterConnect)
         AfterConnect(this); // a failure propagates; the connection stays open
-}
-
-void TDatabase::PrepareSession(QSqlDatabase& db) {
-    // The driver sends date-times in UTC: the session must read them in the client's zone. Bound
-    // texts rely on standard conforming strings.
-    QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid()) {
-        const int offset = QDateTime::currentDateTime().offsetFromUtc();
-        // POSIX zone names count west of Greenwich as positive.
-        zone = QStringLiteral("<%1>%2%3:%4")
-                   .arg(QStringLiteral("LOCAL"), offset > 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                   .arg(qAbs(offset) / 3600)
-                   .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
-    }
-    SetSessionValue(db, QStringLiteral("TimeZone"), zone);
-    SetSessionValue(db, QStringLiteral("standard_conforming_strings"), QStringLiteral("on"));
-    SetSessionValue(db, QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan"));
 }
 
 void TDatabase::CloseOwnConnection() {
@@ -236,21 +242,9 @@ void TDatabase::CloseOwnConnection() {
     if (!db.isOpen())
         return;
     Rollback();
-    ReleaseStatements();
+    m_engine.reset();
     db.close();
     m_serial = NextSerial();
-}
-
-void TDatabase::ReleaseStatements() {
-    const QList<TSqlStatement*> statements = m_statements;
-    for (TSqlStatement* s : statements)
-        s->Release();
-    m_statements.clear();
-}
-
-QSqlDatabase TDatabase::CurrentConnection() const {
-    const QString name = m_attached ? m_hostConnection : m_ownConnection;
-    return name.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name, false);
 }
 
 QSqlDatabase TDatabase::Connection() {
@@ -260,24 +254,83 @@ QSqlDatabase TDatabase::Connection() {
     return QSqlDatabase::database(m_ownConnection, false);
 }
 
+TSqlConnection& TDatabase::Engine() {
+    if (!m_attached)
+        Open();
+    if (!m_engine)
+        throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_alias), {}, true);
+    return *m_engine;
+}
+
+void TDatabase::Run(std::vector<TSqlCommand*>& commands) {
+    TSqlConnection& engine = Engine();
+    // What the session owes goes first, in the same exchange.
+    std::vector<TOwed> session = std::move(m_owedSession), transaction = std::move(m_owedTransaction);
+    m_owedSession.clear();
+    m_owedTransaction.clear();
+    std::vector<TOwed*> owed;
+    for (std::vector<TOwed>* list : {&session, &transaction})
+        for (TOwed& o : *list)
+            owed.push_back(&o);
+    std::vector<TSqlCommand> owedCommands(owed.size());
+    std::vector<TSqlCommand*> all;
+    all.reserve(owed.size() + commands.size());
+    for (size_t i = 0; i < owed.size(); ++i) {
+        owedCommands[i].sql = owed[i]->sql;
+        owedCommands[i].values = owed[i]->values;
+        all.push_back(&owedCommands[i]);
+    }
+    all.insert(all.end(), commands.begin(), commands.end());
+    engine.Run(all);
+    bool failed = false;
+    for (const TSqlCommand* c : all)
+        failed = failed || c->error.has_value();
+    if (failed) {
+        // A failure undoes the whole exchange, settings included: they are owed again. The
+        // commands that did not run tell why.
+        m_owedSession = std::move(session);
+        for (const TSqlCommand& o : owedCommands)
+            if (o.error) {
+                for (TSqlCommand* c : commands)
+                    c->error = o.error;
+                break;
+            }
+        StatementFailed();
+        return;
+    }
+    for (size_t i = 0; i < owed.size(); ++i)
+        if (owed[i]->done)
+            owed[i]->done(owedCommands[i].result);
+    // Settings made inside a transaction last only if it commits.
+    if (m_inTransaction && !session.empty())
+        m_sessionInTransaction = std::move(session);
+}
+
+TSqlResult TDatabase::RunNow(const QString& sql, const QVariantList& values) {
+    TSqlCommand command{sql, values, {}, {}};
+    std::vector<TSqlCommand*> commands{&command};
+    Run(commands);
+    if (command.error)
+        throw *command.error;
+    return std::move(command.result);
+}
+
+void TDatabase::ThrowWhenLost() {
+    if (Engine().Lost())
+        throw EDatabaseError(QString(), {}, true);
+}
+
 void TDatabase::StartTransaction() {
     if (m_inTransaction)
         throw EDatabaseError(
             QStringLiteral("A transaction is already in progress on database '%1'").arg(m_alias));
-    QSqlDatabase db = Connection();
-    if (!db.transaction())
-        throw ErrorOf(db.lastError());
+    ThrowWhenLost();
     m_inTransaction = true;
-    if (LockTimeout > 0 && db.driverName() == QLatin1String("QPSQL")) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
-        q.addBindValue(QStringLiteral("%1ms").arg(LockTimeout));
-        if (!q.exec()) {
-            const EDatabaseError error = ErrorOf(q.lastError());
-            Rollback();
-            throw error;
-        }
-    }
+    m_owedTransaction.push_back({QStringLiteral("BEGIN"), {}, {}});
+    if (LockTimeout > 0)
+        m_owedTransaction.push_back({QStringLiteral("SELECT set_config('lock_timeout', $1, true)"),
+                                     {QStringLiteral("%1ms").arg(LockTimeout)},
+                                     {}});
 }
 
 void TDatabase::Commit() {
@@ -285,19 +338,40 @@ void TDatabase::Commit() {
         return;
     // Whatever the outcome, the transaction is over: a failed commit is never replayed.
     m_inTransaction = false;
-    QSqlDatabase db = Connection();
-    if (!db.commit())
-        throw ErrorOf(db.lastError());
+    if (!m_owedTransaction.empty()) {
+        // Nothing ran in it: the server never heard of it.
+        m_owedTransaction.clear();
+        return;
+    }
+    std::vector<TOwed> settings = std::move(m_sessionInTransaction);
+    m_sessionInTransaction.clear();
+    try {
+        RunNow(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError&) {
+        m_owedSession = std::move(settings);
+        throw;
+    }
 }
 
 void TDatabase::Rollback() {
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    if (!m_owedTransaction.empty()) {
+        m_owedTransaction.clear();
+        return;
+    }
+    if (!m_sessionInTransaction.empty()) {
+        m_owedSession = std::move(m_sessionInTransaction);
+        m_sessionInTransaction.clear();
+    }
     // A rollback that fails leaves nothing to undo: the server drops the transaction with the
     // connection, and the error that led here is the one to report.
-    if (m_attached || Connected())
-        Connection().rollback();
+    if (!m_engine)
+        return;
+    TSqlCommand rollback{QStringLiteral("ROLLBACK"), {}, {}, {}};
+    std::vector<TSqlCommand*> commands{&rollback};
+    m_engine->Run(commands);
 }
 
 void TDatabase::StatementFailed() {
@@ -305,16 +379,7 @@ void TDatabase::StatementFailed() {
 }
 
 EDatabaseError TDatabase::ErrorOf(const QSqlError& error) {
-    return EDatabaseError::FromSqlError(error, error.nativeErrorCode().isEmpty() && !ConnectionAnswers());
-}
-
-bool TDatabase::ConnectionAnswers() {
-    QSqlDatabase db = CurrentConnection();
-    if (!db.isOpen())
-        return false;
-    // A statement the server refuses (an aborted transaction) still proves the session is there.
-    QSqlQuery probe(db);
-    return probe.exec(QStringLiteral("SELECT 1")) || !probe.lastError().nativeErrorCode().isEmpty();
+    return EDatabaseError::FromSqlError(error, error.nativeErrorCode().isEmpty() && (!m_engine || m_engine->Lost()));
 }
 
 const TSqlDialect& TDatabase::Dialect() const {

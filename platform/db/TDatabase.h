@@ -2,8 +2,9 @@
 // connected by itself from its parameter list. Every dataset on the alias runs on it.
 #pragma once
 
-#include "TSqlDialect.h"
 #include "Exceptions.h"
+#include "TSqlConnection.h"
+#include "TSqlDialect.h"
 #include "TStrings.h"
 
 #include <QList>
@@ -15,7 +16,6 @@
 
 struct TDBHandle;
 class TDataSet;
-class TSqlStatement;
 class QSqlError;
 
 class TDatabase : public QObject {
@@ -55,6 +55,7 @@ public:
     bool InTransaction() const { return m_inTransaction; }
     // Starts the module's write transaction. Inside it a statement waits at most LockTimeout
     // milliseconds for a row another session holds, then fails with SQLSTATE 55P03 (0: no limit).
+    // The start goes to the server together with the transaction's first statement.
     void StartTransaction();
     int LockTimeout = 5000;
     void Commit();
@@ -67,17 +68,22 @@ public:
 
     const TSqlDialect& Dialect() const;
 
-    // The Qt connection statements run on; connects by itself first when needed.
+    // The Qt connection whose session statements run on; connects by itself first when needed.
     QSqlDatabase Connection();
+    // The engine statements run through; connects by itself first when needed.
+    TSqlConnection& Engine();
+    // Runs the commands in one exchange with the server (see TSqlConnection::Run), together with
+    // what the session still owes the server (its settings after an attach, the start of a
+    // transaction). Each failed command holds its error; after a failure StatementFailed ran.
+    void Run(std::vector<TSqlCommand*>& commands);
 
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
     // refuses every further statement until then).
     void StatementFailed();
-    // The driver's error as an EDatabaseError; an error without SQLSTATE is checked against the
-    // connection, so that a connection the driver lost is told as lost.
+    // The driver's error as an EDatabaseError; an error without SQLSTATE is told as a lost
+    // connection when the engine lost its session.
     EDatabaseError ErrorOf(const QSqlError& error);
-    // Changes whenever the database connects, attaches or detaches: prepared statements of an
-    // earlier connection are not reused.
+    // Changes whenever the database connects, attaches or detaches.
     quint64 ConnectionSerial() const { return m_serial; }
 
     // The database of that alias in that session, without regard to case; nullptr when none.
@@ -85,15 +91,21 @@ public:
 
 private:
     friend class TDataSet;
-    friend class TSqlStatement;
-    void ReleaseStatements();
+    // A statement the session owes the server, sent ahead of the next commands; done reads its
+    // result.
+    struct TOwed {
+        QString sql;
+        QVariantList values;
+        std::function<void(const TSqlResult&)> done;
+    };
     void RegisterDataSet(TDataSet* dataSet);
     void UnregisterDataSet(TDataSet* dataSet);
     void ConnectBySelf();
-    void PrepareSession(QSqlDatabase& db);
     void CloseOwnConnection();
-    bool ConnectionAnswers();
-    QSqlDatabase CurrentConnection() const;
+    void Bind(const QString& connectionName);
+    // Runs one statement now, together with what is owed; throws its error.
+    TSqlResult RunNow(const QString& sql, const QVariantList& values = {});
+    void ThrowWhenLost();
 
     QString m_alias;
     QString m_session = QStringLiteral("Default");
@@ -101,10 +113,13 @@ private:
     bool m_attached = false;
     bool m_inTransaction = false;
     QString m_hostConnection;
-    QString m_hostPlanCacheMode; // the host session's setting as found at the attach
+    QStringList m_hostSettings; // the host session's settings as found at the attach
     QString m_ownConnection;
     QList<TDataSet*> m_dataSets;
-    QList<TSqlStatement*> m_statements; // prepared on the current connection
+    std::unique_ptr<TSqlConnection> m_engine;
+    std::vector<TOwed> m_owedSession;     // session settings not yet sent
+    std::vector<TOwed> m_owedTransaction; // the start of the transaction, not yet sent
+    std::vector<TOwed> m_sessionInTransaction; // settings sent inside the open transaction
     quint64 m_serial = 0;
     std::unique_ptr<TSqlDialect> m_dialect;
 };

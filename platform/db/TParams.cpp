@@ -238,6 +238,7 @@ TParsedSql ParseSqlParams(const QString& text) {
                     continue;
                 }
                 const QString name = text.mid(i + 1, j - i - 1);
+                out.placeholderAt.append(out.sql.size());
                 out.sql += u'?';
                 out.occurrences.append(name);
                 if (!out.names.contains(name, Qt::CaseInsensitive))

@@ -54,7 +54,8 @@ private:
 // are not parameters.
 struct TParsedSql {
     QString sql;
-    QStringList occurrences; // one name per placeholder, in order
+    QStringList occurrences;        // one name per placeholder, in order
+    QList<qsizetype> placeholderAt; // where each placeholder's '?' stands in sql
     QStringList names;       // distinct names, in order of first occurrence
 };
 TParsedSql ParseSqlParams(const QString& text);

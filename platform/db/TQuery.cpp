@@ -4,51 +4,6 @@
 #include "TDatabase.h"
 #include "TSqlDialect.h"
 
-#include <QSqlField>
-#include <QSqlRecord>
-
-namespace {
-
-// Field types from the engine's column types (PostgreSQL type ids), else from the Qt type.
-TFieldType FieldTypeOf(const QSqlField& field) {
-    switch (field.typeID()) {
-    case 16:
-        return ftBoolean;
-    case 17:
-        return ftBlob;
-    case 18:
-    case 1042:
-        return ftFixedChar;
-    case 20:
-        return ftLargeint;
-    case 21:
-        return ftSmallint;
-    case 23:
-    case 26:
-        return ftInteger;
-    case 25:
-        return ftMemo;
-    case 700:
-    case 701:
-    case 1700:
-        return ftFloat;
-    case 790:
-        return ftCurrency;
-    case 1082:
-        return ftDate;
-    case 1083:
-        return ftTime;
-    case 1114:
-    case 1184:
-        return ftDateTime;
-    default:
-        break;
-    }
-    const TFieldType type = FieldTypeOf(field.metaType());
-    return type == ftUnknown ? ftString : type;
-}
-
-} // namespace
 
 TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {
     m_sql.OnChange = [this] { SqlChanged(); };
@@ -86,24 +41,21 @@ QVariant TQuery::BoundValueOf(const QString& name) const {
 
 TDatabase* TQuery::InternalOpen(TResult& result) {
     TDatabase& db = ResolveDatabase();
-    QSqlQuery& q = m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); });
-    if (!q.isSelect()) {
-        q.finish();
+    if (m_fetched) {
+        // Run together with other statements (OpenTogether).
+        std::optional<TSqlCommand> fetched = std::move(m_fetched);
+        m_fetched.reset();
+        if (fetched->error)
+            throw *fetched->error;
+        result = std::move(fetched->result);
+    } else {
+        result = m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); });
+    }
+    if (!result.returnsRows)
         throw EDatabaseError(QStringLiteral("%1: the statement returns no rows").arg(objectName()));
-    }
-    const QSqlRecord record = q.record();
-    const int columns = record.count();
-    result.columns.resize(columns);
     const TSqlDialect& dialect = db.Dialect();
-    for (int i = 0; i < columns; ++i) {
-        const QSqlField f = record.field(i);
-        result.columns[i] = {dialect.ColumnName(f.name()), FieldTypeOf(f), f.length() > 0 ? f.length() : 0};
-    }
-    QList<QVariant>& cells = result.cells;
-    while (q.next())
-        for (int i = 0; i < columns; ++i)
-            cells.push_back(q.value(i));
-    q.finish();
+    for (TResult::Column& column : result.columns)
+        column.name = dialect.ColumnName(column.name);
     m_rowsAffected = 0;
     return &db;
 }
@@ -111,7 +63,35 @@ TDatabase* TQuery::InternalOpen(TResult& result) {
 void TQuery::ExecSQL() {
     Close();
     TDatabase& db = ResolveDatabase();
-    QSqlQuery& q = m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); });
-    m_rowsAffected = q.numRowsAffected();
-    q.finish();
+    m_rowsAffected =
+        m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); }).rowsAffected;
+}
+
+void TQuery::OpenTogether(const QList<TQuery*>& queries) {
+    if (queries.isEmpty())
+        return;
+    TDatabase& db = queries.first()->ResolveDatabase();
+    std::vector<TSqlCommand> commands;
+    commands.reserve(queries.size());
+    for (TQuery* q : queries) {
+        q->Close();
+        if (&q->ResolveDatabase() != &db)
+            throw EDatabaseError(QStringLiteral("%1: opened together with queries of another database")
+                                     .arg(q->objectName()));
+        commands.push_back(q->m_statement.Command(db, [q](const QString& name) { return q->BoundValueOf(name); }));
+    }
+    std::vector<TSqlCommand*> run;
+    for (TSqlCommand& c : commands)
+        run.push_back(&c);
+    db.Run(run);
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        queries[i]->m_fetched = std::move(commands[size_t(i)]);
+    try {
+        for (TQuery* q : queries)
+            q->Open();
+    } catch (...) {
+        for (TQuery* q : queries)
+            q->m_fetched.reset();
+        throw;
+    }
 }

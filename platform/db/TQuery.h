@@ -6,6 +6,8 @@
 #include "TSqlStatement.h"
 #include "TStrings.h"
 
+#include <optional>
+
 class TQuery : public TDataSet {
     Q_OBJECT
 public:
@@ -35,6 +37,12 @@ public:
     // The database of the alias (registered TDatabase); throws EDatabaseError when there is none.
     TDatabase& ResolveDatabase() const;
 
+    // Opens the queries (of one database) in the order given, their statements sent to the
+    // server together in one exchange: for queries that read and whose parameters do not depend
+    // on each other's rows. Each opens as Open does, except that BeforeOpen runs after the
+    // statements ran; the first one that fails throws, and the ones after it stay closed.
+    static void OpenTogether(const QList<TQuery*>& queries);
+
 protected:
     TDatabase* InternalOpen(TResult& result) override;
 
@@ -46,5 +54,6 @@ private:
     TStrings m_sql;
     TParams m_params;
     TSqlStatement m_statement;
+    std::optional<TSqlCommand> m_fetched; // the result of a run together, taken by the next open
     int m_rowsAffected = 0;
 };

@@ -1,14 +1,12 @@
-// One statement run on a database: parameters bound by position from named values, prepared once
-// and reused while the text and the connection stay the same, errors turned into EDatabaseError.
+// One statement run on a database: its text with named parameters, sent to the database's engine
+// with one value bound by the server for each placeholder, errors turned into EDatabaseError.
 #pragma once
 
 #include "TParams.h"
+#include "TSqlConnection.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class TDatabase;
 
@@ -20,25 +18,22 @@ public:
     TSqlStatement() = default;
     TSqlStatement(const TSqlStatement&) = delete;
     TSqlStatement& operator=(const TSqlStatement&) = delete;
-    ~TSqlStatement();
 
     // The text with :NAME parameters.
     void SetText(const QString& text);
     const TParsedSql& Parsed() const { return m_parsed; }
 
-    // Runs the statement on the database, binding each placeholder with the value valueOf gives
-    // for its name. Returns the executed query (forward only) positioned before its first row.
+    // The statement as a command of the database's engine, binding each placeholder with the value
+    // valueOf gives for its name. Throws EDatabaseError for a text holding more than one statement
+    // or a NUL, and for a text value holding a NUL.
     using ValueOf = std::function<QVariant(const QString& name)>;
-    QSqlQuery& Execute(TDatabase& database, const ValueOf& valueOf);
-    // Releases the prepared statement.
-    void Release();
+    TSqlCommand Command(TDatabase& database, const ValueOf& valueOf);
+    // Runs the statement on the database; a failure throws after the database handled it.
+    TSqlResult Execute(TDatabase& database, const ValueOf& valueOf);
+    // Forgets the text written for the engine; the next run writes it again.
+    void Release() { m_engineSql.clear(); }
 
 private:
-    void CheckText(TDatabase& database) const;
-    [[noreturn]] void Fail(TDatabase& database, const QSqlError& error);
     TParsedSql m_parsed;
-    std::unique_ptr<QSqlQuery> m_query;
-    TDatabase* m_database = nullptr; // the database the query was made on
-    quint64 m_serial = 0;            // and its connection then
-    bool m_prepared = false;
+    QString m_engineSql; // the text with the engine's placeholders
 };

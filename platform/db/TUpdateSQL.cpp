@@ -20,12 +20,12 @@ QStringList TUpdateSQL::OldValueFields() const {
 int TUpdateSQL::Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf) {
     if (!Writes(kind))
         return -1;
-    QSqlQuery& q = m_statement[kind].Execute(database, [&](const QString& name) {
-        if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
-            return valueOf(name.mid(4), true);
-        return valueOf(name, false);
-    });
-    const int rows = q.numRowsAffected();
-    q.finish();
-    return rows;
+    return m_statement[kind]
+        .Execute(database,
+                 [&](const QString& name) {
+                     if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
+                         return valueOf(name.mid(4), true);
+                     return valueOf(name, false);
+                 })
+        .rowsAffected;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 
+#include <QSqlQuery>
 #include <QTimeZone>
 
 class TestDatabaseConnection : public QObject {
@@ -294,6 +295,103 @@ private slots:
         q.ParamByName("NOME").SetAsString("abc");
         q.Open();
         QCOMPARE(q.FieldByName("X")->AsString(), QStringLiteral("abc"));
+    }
+
+    // The first statement after the attach fails: the session settings it carried are undone with
+    // it, and the next statement sends them again.
+    void settingsAreSentAgainAfterAFailedFirstStatement() {
+        f->database.Detach();
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET plan_cache_mode = auto"));
+        f->database.AttachHandle(&f->handle);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, one("SELECT * FROM public.nao_existe"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        f->database.Detach();
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), QStringLiteral("auto"));
+    }
+
+    // Values are bound by the server: on a session whose host turned standard conforming strings
+    // off after the attach, a typed text never becomes part of the statement, in a read or a write.
+    void typedTextStaysAValueWithoutStandardConformingStrings_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("or") << QStringLiteral("x\\' OR 1=1 --");
+        QTest::newRow("second statement") << QStringLiteral("x\\'; UPDATE public.produto SET nome = 'y' --");
+        QTest::newRow("quote") << QStringLiteral("D'Ávila \\ \"");
+    }
+    void typedTextStaysAValueWithoutStandardConformingStrings() {
+        QFETCH(QString, typed);
+        f->createProducts();
+        QCOMPARE(one("SELECT 1").toInt(), 1);
+        const int backend = hostBackend();
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET standard_conforming_strings = off"));
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT id FROM public.produto WHERE nome = :NOME OR obs = :NOME");
+        q.ParamByName("NOME").SetAsString(typed);
+        q.Open();
+        QVERIFY(q.IsEmpty());
+        // What reached the server is the statement with its placeholders alone.
+        const QString sent =
+            f->scalar(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(backend)).toString();
+        QVERIFY2(sent.contains("$1") && !sent.contains("OR 1=1") && !sent.contains("x\\"), qPrintable(sent));
+        TQuery w(nullptr, "W");
+        w.SetDatabaseName("Data_Base");
+        w.SQL().Add("UPDATE public.produto SET obs = :OBS WHERE id = 2");
+        w.ParamByName("OBS").SetAsString(typed);
+        w.ExecSQL();
+        QCOMPARE(w.RowsAffected(), 1);
+        QCOMPARE(f->scalar("SELECT obs FROM public.produto WHERE id = 2").toString(), typed);
+        QCOMPARE(f->scalar("SELECT string_agg(nome, ',' ORDER BY id) FROM public.produto").toString(),
+                 QStringLiteral("Arroz,Feijão,arroz integral"));
+    }
+
+    // Queries opened together: one exchange, each opens in turn; the first failure throws and
+    // leaves the ones after it closed, and they open on their own afterwards.
+    void queriesOpenTogether() {
+        f->createProducts();
+        TQuery a(nullptr, "A"), b(nullptr, "B"), c(nullptr, "C");
+        for (TQuery* q : {&a, &b, &c})
+            q->SetDatabaseName("Data_Base");
+        a.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        b.SQL().Add("SELECT count(*) AS N FROM public.produto WHERE preco > :PRECO");
+        c.SQL().Add("SELECT CAST(:X AS integer) * 2 AS DOBRO");
+        a.ParamByName("ID").SetAsInteger(2);
+        b.ParamByName("PRECO").SetAsFloat(5);
+        c.ParamByName("X").SetAsInteger(21);
+        TQuery::OpenTogether({&a, &b, &c});
+        QCOMPARE(a.FieldByName("NOME")->AsString(), QStringLiteral("Feijão"));
+        QCOMPARE(b.FieldByName("N")->AsInteger(), 2);
+        QCOMPARE(c.FieldByName("DOBRO")->AsInteger(), 42);
+
+        b.SQL().SetText("SELECT 1 / CAST(:ZERO AS integer) AS X");
+        b.ParamByName("ZERO").SetAsInteger(0);
+        try {
+            TQuery::OpenTogether({&a, &b, &c});
+            QFAIL("a division by zero passed");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.NativeErrorCode(), QStringLiteral("22012"));
+        }
+        QVERIFY(a.Active());
+        QVERIFY(!b.Active());
+        QVERIFY(!c.Active());
+        c.Open();
+        QCOMPARE(c.FieldByName("DOBRO")->AsInteger(), 42);
+    }
+
+    // A transaction starts on the server with its first statement: one that runs nothing costs
+    // nothing, and a write inside one is undone by the rollback with the lock limit in force.
+    void transactionStartsWithItsFirstStatement() {
+        f->database.StartTransaction();
+        f->database.Commit();
+        QVERIFY(!f->database.InTransaction());
+        f->database.LockTimeout = 1234;
+        f->database.StartTransaction();
+        QCOMPARE(one("SELECT current_setting('lock_timeout')").toString(), QStringLiteral("1234ms"));
+        QCOMPARE(one("SELECT CAST(now() = statement_timestamp() AS integer)").toInt(), 0);
+        f->database.Rollback();
+        QCOMPARE(one("SELECT current_setting('lock_timeout')").toString(), QStringLiteral("0"));
     }
 
     // A write transaction waits a bounded time for a row another session holds, then fails

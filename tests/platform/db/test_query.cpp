@@ -36,11 +36,11 @@ private slots:
     void openReadsTypedFieldsUnderTheirModuleNames() {
         TQuery q(nullptr, "Q");
         q.SetDatabaseName("DATA_BASE");
-        q.SQL().SetText("SELECT id, nome, preco, quando, criado, obs, foto, ativo, 1 AS \"Data\"\n"
-                        "FROM public.produto WHERE id = 1");
+        q.SQL().SetText("SELECT id, nome, preco, quando, criado, obs, foto, ativo, 1 AS \"Data\",\n"
+                        "nome || ' ' || obs AS rotulo FROM public.produto WHERE id = 1");
         q.Open();
         QCOMPARE(q.State(), dsBrowse);
-        QCOMPARE(q.FieldCount(), 9);
+        QCOMPARE(q.FieldCount(), 10);
         QCOMPARE(q.Fields()[1]->FieldName(), QStringLiteral("NOME"));
         QCOMPARE(q.Fields()[8]->FieldName(), QStringLiteral("Data"));
         QCOMPARE(q.FieldByName("nome")->DataType(), ftString);
@@ -48,7 +48,10 @@ private slots:
         QCOMPARE(q.FieldByName("PRECO")->DataType(), ftFloat);
         QCOMPARE(q.FieldByName("QUANDO")->DataType(), ftDate);
         QCOMPARE(q.FieldByName("CRIADO")->DataType(), ftDateTime);
-        QCOMPARE(q.FieldByName("OBS")->DataType(), ftMemo);
+        // Texts of any length, columns and expressions alike, are plain string fields.
+        QCOMPARE(q.FieldByName("OBS")->DataType(), ftString);
+        QCOMPARE(q.FieldByName("ROTULO")->DataType(), ftString);
+        QCOMPARE(q.FieldByName("ROTULO")->AsString(), QStringLiteral("Arroz tipo 1"));
         QCOMPARE(q.FieldByName("FOTO")->DataType(), ftBlob);
         QCOMPARE(q.FieldByName("ATIVO")->DataType(), ftBoolean);
         QCOMPARE(q.FieldByName("NOME")->AsString(), QStringLiteral("Arroz"));
@@ -252,15 +255,15 @@ private slots:
         q->FieldByName("QUANDO")->SetAsString("31/12/2023");
         QCOMPARE(q->FieldByName("QUANDO")->Value().toDate(), QDate(2023, 12, 31));
         QVERIFY_THROWS_EXCEPTION(EConvertError, q->FieldByName("PRECO")->SetAsString("doze"));
-        QVERIFY(!q->FieldByName("OBS")->Modified());
-        q->FieldByName("OBS")->SetAsString("nova");
-        QVERIFY(q->FieldByName("OBS")->Modified());
+        QVERIFY(!q->FieldByName("FOTO")->Modified());
+        q->FieldByName("FOTO")->SetAsString("nova");
+        QVERIFY(q->FieldByName("FOTO")->Modified());
         QVERIFY(q->Modified());
         QCOMPARE(q->ValueAt(0, 2).toDouble(), 1234.5); // the grid sees the record being edited
         q->Cancel();
         QCOMPARE(q->State(), dsBrowse);
         QCOMPARE(nome->AsString(), QStringLiteral("Arroz"));
-        QVERIFY(!q->FieldByName("OBS")->Modified());
+        QVERIFY(!q->FieldByName("FOTO")->Modified());
         QVERIFY(!q->UpdatesPending());
 
         q->Locate("ID", 2);
@@ -516,6 +519,43 @@ private slots:
         q.ExecSQL();
         QCOMPARE(f->scalar("SELECT nome FROM public.produto WHERE id = 11").toString(),
                  QStringLiteral("Novo"));
+    }
+
+    // Values go to the server and come back as the same values, whatever the session's zone.
+    void valuesRoundTripThroughTheServer_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("date") << "date" << QVariant(QDate(2024, 2, 29)) << "UTC";
+        QTest::newRow("time stamp") << "timestamp(0)" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)))
+                                    << "Asia/Tokyo";
+        QTest::newRow("time stamp with zone")
+            << "timestamptz" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3, 456))) << "Asia/Tokyo";
+        QTest::newRow("time") << "time" << QVariant(QTime(7, 8, 9)) << "UTC";
+        QTest::newRow("numeric") << "numeric(12,4)" << QVariant(1234.5678) << "UTC";
+        QTest::newRow("double") << "double precision" << QVariant(0.1) << "UTC";
+        QTest::newRow("big integer") << "bigint" << QVariant(qlonglong(9007199254740993)) << "UTC";
+        QTest::newRow("boolean") << "boolean" << QVariant(false) << "UTC";
+        QTest::newRow("bytes") << "bytea" << QVariant(QByteArray("\0\\'x\xff", 5)) << "UTC";
+        QTest::newRow("text") << "text" << QVariant(QStringLiteral("São Paulo \\ 'aspas' \"")) << "UTC";
+    }
+    void valuesRoundTripThroughTheServer() {
+        QFETCH(QString, type);
+        QFETCH(QVariant, value);
+        QFETCH(QString, zone);
+        TQuery set(nullptr, "S");
+        set.SetDatabaseName("Data_Base");
+        set.SQL().Add("SELECT set_config('TimeZone', :ZONA, false) AS Z");
+        set.ParamByName("ZONA").SetAsString(zone);
+        set.Open();
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add(QStringLiteral("SELECT CAST(:V AS %1) AS X, CAST(NULL AS %1) AS N").arg(type));
+        q.ParamByName("V").SetValue(value);
+        q.Open();
+        QCOMPARE(q.FieldByName("X")->Value(), value);
+        QVERIFY(q.FieldByName("N")->IsNull());
+        QCOMPARE(q.FieldByName("N")->Value().metaType(), value.metaType());
     }
 
     void openOfAStatementWithoutRowsIsAnError() {

@@ -5,6 +5,8 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QSqlQuery>
+
 class TestUpdates : public QObject {
     Q_OBJECT
     std::unique_ptr<DbFixture> f;

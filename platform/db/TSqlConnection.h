@@ -1,0 +1,60 @@
+// The engine side of a database: one session on the server that runs statements with their values
+// bound by the server and hands back their rows, sending statements that do not wait for each
+// other's answers together. Each engine (PostgreSQL through its client library) implements it.
+#pragma once
+
+#include "Exceptions.h"
+#include "TFieldType.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlDatabase;
+
+// What a statement gave back: its columns, its rows (row-major, each value in its field type's Qt
+// type) and the rows it wrote.
+struct TSqlResult {
+    struct Column {
+        QString name; // as the engine reports it
+        TFieldType type = ftUnknown;
+        int size = 0;
+    };
+    std::vector<Column> columns;
+    QList<QVariant> cells; // a QList grows by moving its block, not each value
+    bool returnsRows = false;
+    int rowsAffected = 0;
+};
+
+// One statement to run: its text with positional placeholders and one value per placeholder
+// (a null QVariant binds NULL); after the run, its result or its error.
+struct TSqlCommand {
+    QString sql;
+    QVariantList values;
+    TSqlResult result;
+    std::optional<EDatabaseError> error;
+};
+
+class TSqlConnection {
+public:
+    virtual ~TSqlConnection() = default;
+
+    // Runs the commands in order in one exchange with the server (as few round trips as the
+    // engine allows). Outside a transaction the commands of one exchange run as one: after a
+    // failure the later ones do not run and the earlier ones are undone, so only commands that
+    // read, or that run inside a transaction, go together. Every command that did not succeed
+    // gets an error; Run itself throws nothing for a failed statement.
+    virtual void Run(std::vector<TSqlCommand*>& commands) = 0;
+    // The statement text for placeholder n (0-based) of the engine (e.g. "$1").
+    virtual QString Placeholder(int index) const = 0;
+    // Whether the session is gone for good (nothing more can run on it).
+    virtual bool Lost() const = 0;
+
+    // The engine of the Qt connection's driver, running on that connection's own session (named
+    // by its Qt connection name, looked up at each run, so that a connection the host closed is
+    // told as lost). Throws EDatabaseError for a driver without an engine.
+    static std::unique_ptr<TSqlConnection> ForConnection(const QString& connectionName);
+};
