@@ -41,8 +41,9 @@ double Mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Counts what the connection sends while it is traced: every query message, and those that are
-// statements rather than the driver's PREPARE and DEALLOCATE.
+// Counts what the connection sends while it is traced: every exchange (a simple query, or the
+// extended protocol's messages up to their sync), and the statements among them rather than the
+// PREPARE and DEALLOCATE of a driver that prepares each statement by name.
 class Rastro {
 public:
     explicit Rastro(QSqlDatabase db) {
@@ -65,10 +66,19 @@ public:
         idas = 0;
         for (const QString& l : linhas) {
             const QStringList campos = l.split('\t');
-            if (campos.size() < 4 || campos[0] != "F" || campos[2] != "Query")
+            if (campos.size() < 3 || campos[0] != "F")
                 continue;
-            ++idas;
-            const QString texto = campos[3].trimmed().mid(1);
+            if (campos[2] == "Sync")
+                ++idas;
+            if (campos.size() < 4 || (campos[2] != "Query" && campos[2] != "Parse"))
+                continue;
+            if (campos[2] == "Query")
+                ++idas;
+            // A Parse names its statement first ("" for the unnamed one), then its text.
+            QString texto = campos[3].trimmed();
+            if (campos[2] == "Parse")
+                texto = texto.mid(texto.indexOf("\" \"") + 2);
+            texto = texto.mid(1);
             if (texto.startsWith("PREPARE") || texto.startsWith("DEALLOCATE"))
                 continue;
             ++instrucoes;

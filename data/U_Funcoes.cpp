@@ -155,7 +155,9 @@ QString NomeEstacao() {
 }
 
 QString LeParametrosSessao() {
-    TempQuery q({"select * from morva.morva_session where name like '*BDE*%' order by n_value"});
+    // Read and removed in one statement: one round trip to the server.
+    TempQuery q({"with lidos as (delete from morva.morva_session where name like '*BDE*%' returning *)",
+                 "select * from lidos order by n_value"});
     q.Open();
     QString texto;
     for (q.First(); !q.Eof(); q.Next()) {
@@ -164,8 +166,6 @@ QString LeParametrosSessao() {
         texto += nome + "=" + q.FieldByName("c_value")->AsString() + "\r\n";
     }
     q.Close();
-    q.SQL().Assign({"delete from morva.morva_session where name like '*BDE*%'"});
-    q.ExecSQL();
     return texto;
 }
 

@@ -82,11 +82,10 @@ void DBSync(int, void* Handle, int) {
     db->Close();
 
     const auto* handle = static_cast<const TDBHandle*>(Handle);
+    // The session's parameters are read on the attached session and stay attached: a detach and a
+    // second attach would each cost the host's settings a round trip.
     db->AttachHandle(handle);
-    const QString parametros = LeParametrosSessao();
-    db->Detach();
-    db->Params().SetText(parametros);
-    db->AttachHandle(handle);
+    db->Params().SetText(LeParametrosSessao());
 
     bool numero = false;
     const int idioma = db->ParamValue("LANGUAGE").trimmed().toInt(&numero);

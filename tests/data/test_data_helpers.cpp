@@ -152,7 +152,7 @@ private slots:
         QVERIFY(!RegistroModificado(nullptr));
         TQuery q;
         q.SetDatabaseName("Data_Base");
-        q.SQL().Add("SELECT id, nome, obs FROM public.registro ORDER BY id");
+        q.SQL().Add("SELECT id, nome, obs, CAST(obs AS bytea) AS anexo FROM public.registro ORDER BY id");
         QVERIFY(!RegistroModificado(&q)); // closed
         q.CachedUpdates = true;
         q.Open();
@@ -169,9 +169,12 @@ private slots:
         QVERIFY(RegistroModificado(&q));
         q.FieldByName("nome")->SetAsString("um");
         QVERIFY(!RegistroModificado(&q)); // changed and changed back
-        q.FieldByName("obs")->SetAsString("memo");
+        q.FieldByName("obs")->SetAsString("texto");
         q.FieldByName("obs")->SetAsString("");
-        QVERIFY(RegistroModificado(&q)); // a memo counts once written
+        QVERIFY(!RegistroModificado(&q)); // a text is a string: compared by value
+        q.FieldByName("anexo")->SetAsString("bytes");
+        q.FieldByName("anexo")->SetAsString("");
+        QVERIFY(RegistroModificado(&q)); // a binary field counts once written
         q.Cancel();
     }
 
