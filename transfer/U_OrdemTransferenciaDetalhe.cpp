@@ -431,29 +431,35 @@ void TF_OrdemTransferenciaDetalhe::edtDataExpedicaoExit(QObject*) {
 
 // --- order data
 
-void TF_OrdemTransferenciaDetalhe::buscaDadosPedido() {
+void TF_OrdemTransferenciaDetalhe::buscaDadosPedido(const QList<TQuery*>& comDados,
+                                                    const std::function<QList<TQuery*>()>& comEspecie) {
     vCodigoRepresentante = vCodigoCliente = vSequencialRegiaoVenda = vIdEspecieCobranca = 0;
     const double destino = MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->AsFloat();
-    if (!(destino > 0))
-        return;
-    {
-        TQuery dados;
+    TQuery dados;
+    QList<TQuery*> primeiras = comDados;
+    if (destino > 0) {
         dados.SetDatabaseName(Data_Base);
         dados.SQL().Assign(OrdemTransferenciaDetalheSQL::DadosPedido());
         dados.ParamByName("CODIGO_EMPRESA").SetAsFloat(MainTable->FieldByName("CODIGO_EMPRESA")->AsFloat());
         dados.ParamByName("CODIGO_EMPRESA_DESTINO").SetAsFloat(destino);
-        dados.Open();
-        if (!dados.IsEmpty()) {
-            vCodigoCliente = dados.FieldByName("CODIGO_CLIENTE")->AsFloat();
-            vCodigoRepresentante = dados.FieldByName("CODIGO_REPRESENTANTE")->AsFloat();
-            vSequencialRegiaoVenda = dados.FieldByName("SEQUENCIAL_REGIAO_VENDA")->AsFloat();
-        }
+        primeiras.prepend(&dados);
+    }
+    TQuery::OpenTogether(primeiras);
+    if (!(destino > 0))
+        return;
+    if (!dados.IsEmpty()) {
+        vCodigoCliente = dados.FieldByName("CODIGO_CLIENTE")->AsFloat();
+        vCodigoRepresentante = dados.FieldByName("CODIGO_REPRESENTANTE")->AsFloat();
+        vSequencialRegiaoVenda = dados.FieldByName("SEQUENCIAL_REGIAO_VENDA")->AsFloat();
     }
     TQuery especie;
     especie.SetDatabaseName(Data_Base);
     especie.SQL().Assign(OrdemTransferenciaDetalheSQL::EspecieCobranca());
     especie.ParamByName("CLIENTE").SetAsFloat(vCodigoCliente);
-    especie.Open();
+    QList<TQuery*> segundas{&especie};
+    if (comEspecie)
+        segundas << comEspecie();
+    TQuery::OpenTogether(segundas);
     vIdEspecieCobranca = especie.IsEmpty() ? 0 : especie.FieldByName("ID_ESPECIE_COBRANCA")->AsFloat();
 }
 
@@ -472,10 +478,8 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
         return;
     if (!inclusao && Q_OrdemTransferenciaItem->IsEmpty())
         return;
-    buscaDadosPedido();
-    Q_Parametros->Close();
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
-    Q_Parametros->Open();
+    buscaDadosPedido({Q_Parametros});
     if (Q_Parametros->IsEmpty())
         Recusa(inclusao
                    ? QStringLiteral("ATENÇÃO! Não existe Parâmetros de Transferência cadastro para esta "
@@ -549,15 +553,29 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemAfterOpen(TDataSet*) 
 void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*) {
     using namespace OrdemTransferenciaRegras;
     TQuery* item = Q_OrdemTransferenciaItem;
-    buscaDadosPedido();
-    Q_Parametros->Close();
+    const QString codigo = item->FieldByName("CODIGO_PRODUTO")->AsString();
+    // The reads of the check go to the server in as few exchanges as their data allow (order data,
+    // parameters and product; then what needs them); the checks then run in their usual order.
+    ConsultasItem->Esquece();
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
-    Q_Parametros->Open();
+    TQuery* leProduto = ConsultasItem->ParametrosProduto(codigo);
+    QList<TQuery*> segundas;
+    buscaDadosPedido({Q_Parametros, leProduto}, [&] {
+        segundas = {ConsultasItem->ParametrosLinha(codigo, vCodigoRepresentante),
+                    ConsultasItem->ParametrosCategoria(
+                        Q_Parametros->FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO_OT")->Value())};
+        if (!leProduto->IsEmpty())
+            segundas << ConsultasItem->ParametrosRepetido(
+                leProduto->FieldByName("SEQUENCIAL")->Value(),
+                item->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value(),
+                item->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value());
+        return segundas;
+    });
+    ConsultasItem->Lidas(QList<TQuery*>{leProduto} + segundas);
 
     const double quantidade = item->FieldByName("QUANTIDADE")->AsFloat();
     if (!(quantidade > 0))
         RecusaItem({QuantidadeInvalida, TCampoItem::Quantidade});
-    const QString codigo = item->FieldByName("CODIGO_PRODUTO")->AsString();
     if (!ConsultasItem->RepresentanteVende(codigo, vCodigoRepresentante))
         RecusaItem({RepresentanteNaoVende, TCampoItem::Produto});
     const TProdutoItem produto = ConsultasItem->Produto(codigo);

@@ -117,8 +117,11 @@ public:
     void ValidaPrecoMaximo(double ValorUnitario, double PrecoTabela, double PrecoLiberado, double PrecoMaximo);
 
     // The destination seen as a customer, its sales region and charge species, and the origin's
-    // transfer agent; all 0 without a destination.
-    void buscaDadosPedido();
+    // transfer agent; all 0 without a destination. Read in two exchanges with the server: the
+    // queries comDados go with the first, and those comEspecie gives (once the customer and the
+    // agent are known) with the second.
+    void buscaDadosPedido(const QList<TQuery*>& comDados = {},
+                          const std::function<QList<TQuery*>()>& comEspecie = {});
     // Caption, hint and width of the release button: release without a linked sales order, else
     // undo.
     void AjustaBotaoLiberacao(double Pedido);

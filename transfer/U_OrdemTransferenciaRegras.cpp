@@ -180,10 +180,11 @@ TQuery* Consulta(QObject* owner, const QString& name, const QStringList& sql) {
     return query;
 }
 
-TQuery& Reabre(TQuery* q) {
-    q->Close();
-    q->Open();
-    return *q;
+QVariantList ValoresDe(TQuery* q) {
+    QVariantList valores;
+    for (int i = 0; i < q->ParamCount(); ++i)
+        valores << q->Params()[i].Value();
+    return valores;
 }
 
 } // namespace
@@ -199,17 +200,38 @@ TConsultasItem::TConsultasItem(QObject* owner) : QObject(owner) {
     Q_Categoria = Consulta(this, "Q_Categoria", Categoria());
 }
 
-bool TConsultasItem::RepresentanteVende(const QString& CodigoProduto, double Representante) {
-    Q_LinhaRepresentante->Close();
+void TConsultasItem::Lidas(const QList<TQuery*>& Consultas) {
+    for (TQuery* q : Consultas)
+        m_lidas.insert(q, ValoresDe(q));
+}
+
+TQuery& TConsultasItem::Abre(TQuery* q) {
+    const auto lida = m_lidas.constFind(q);
+    if (!q->Active() || lida == m_lidas.constEnd() || *lida != ValoresDe(q)) {
+        q->Close();
+        q->Open();
+    }
+    m_lidas.remove(q);
+    return *q;
+}
+
+TQuery* TConsultasItem::ParametrosLinha(const QString& CodigoProduto, double Representante) {
     Q_LinhaRepresentante->ParamByName("CODIGO_REPRESENTANTE").SetAsFloat(Representante);
     Q_LinhaRepresentante->ParamByName("CODIGO_PRODUTO").SetAsString(CodigoProduto);
-    return !Reabre(Q_LinhaRepresentante).IsEmpty();
+    return Q_LinhaRepresentante;
+}
+
+bool TConsultasItem::RepresentanteVende(const QString& CodigoProduto, double Representante) {
+    return !Abre(ParametrosLinha(CodigoProduto, Representante)).IsEmpty();
+}
+
+TQuery* TConsultasItem::ParametrosProduto(const QString& CodigoProduto) {
+    Q_Produto->ParamByName("CODIGO_PRODUTO").SetAsString(CodigoProduto);
+    return Q_Produto;
 }
 
 TProdutoItem TConsultasItem::Produto(const QString& CodigoProduto) {
-    Q_Produto->Close();
-    Q_Produto->ParamByName("CODIGO_PRODUTO").SetAsString(CodigoProduto);
-    TQuery& q = Reabre(Q_Produto);
+    TQuery& q = Abre(ParametrosProduto(CodigoProduto));
     if (q.IsEmpty())
         return {};
     return {q.FieldByName("SEQUENCIAL")->Value(), q.FieldByName("PERMITE_CARREGAR_PRODUCAO_DIA")->Value(),
@@ -240,23 +262,29 @@ TPrecoTabela TConsultasItem::Preco(const TContextoItem& c, const QVariant& Seque
     numero("SEQ_ESPECIE_COBRANCA", c.EspecieCobranca);
     numero("ID_SECAO_COMERCIAL", 0);
     numero("PESO", Peso);
-    return TPrecoTabela::Da(Reabre(q));
+    return TPrecoTabela::Da(Abre(q));
+}
+
+TQuery* TConsultasItem::ParametrosRepetido(const QVariant& SequencialProduto, const QVariant& Ordem,
+                                           const QVariant& Item) {
+    Q_ItemRepetido->ParamByName("SEQ_PROD").SetValue(SequencialProduto);
+    Q_ItemRepetido->ParamByName("ORDEM").SetValue(Ordem);
+    Q_ItemRepetido->ParamByName("ITEM").SetValue(Item);
+    return Q_ItemRepetido;
 }
 
 bool TConsultasItem::Repetido(const QVariant& SequencialProduto, const QVariant& Ordem,
                               const QVariant& Item) {
-    TQuery* q = Q_ItemRepetido;
-    q->Close();
-    q->ParamByName("SEQ_PROD").SetValue(SequencialProduto);
-    q->ParamByName("ORDEM").SetValue(Ordem);
-    q->ParamByName("ITEM").SetValue(Item);
-    return !Reabre(q).IsEmpty();
+    return !Abre(ParametrosRepetido(SequencialProduto, Ordem, Item)).IsEmpty();
+}
+
+TQuery* TConsultasItem::ParametrosCategoria(const QVariant& CategoriaPedido) {
+    Q_Categoria->ParamByName("SEQUENCIAL_CATEGORIA_PEDIDO").SetValue(CategoriaPedido);
+    return Q_Categoria;
 }
 
 bool TConsultasItem::NecessitaAprovacao(const QVariant& CategoriaPedido) {
-    Q_Categoria->Close();
-    Q_Categoria->ParamByName("SEQUENCIAL_CATEGORIA_PEDIDO").SetValue(CategoriaPedido);
-    TQuery& q = Reabre(Q_Categoria);
+    TQuery& q = Abre(ParametrosCategoria(CategoriaPedido));
     return !q.IsEmpty() && q.FieldByName("NECESSITA_APROVACAO")->AsString() == QLatin1String("S");
 }
 

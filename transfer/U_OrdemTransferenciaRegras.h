@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -115,14 +116,30 @@ public:
     TPrecoTabela Preco(const TContextoItem& Contexto, const QVariant& SequencialProduto, double Peso);
     // Whether another saved item of the order holds the product.
     bool Repetido(const QVariant& SequencialProduto, const QVariant& Ordem, const QVariant& Item);
-    // Reopens Q_Categoria: whether the order category needs approval.
+    // Reads Q_Categoria: whether the order category needs approval.
     bool NecessitaAprovacao(const QVariant& CategoriaPedido);
+
+    // The parameters of each read, set without opening it, so that the check can send the reads
+    // whose values are known together (TQuery::OpenTogether) and then mark them as read.
+    TQuery* ParametrosLinha(const QString& CodigoProduto, double Representante);
+    TQuery* ParametrosProduto(const QString& CodigoProduto);
+    TQuery* ParametrosRepetido(const QVariant& SequencialProduto, const QVariant& Ordem,
+                               const QVariant& Item);
+    TQuery* ParametrosCategoria(const QVariant& CategoriaPedido);
+    // Queries just opened for their current parameters: the reads above take them as they are
+    // while their parameters stay the same. Esquece starts a new check.
+    void Lidas(const QList<TQuery*>& Consultas);
+    void Esquece() { m_lidas.clear(); }
 
     TQuery* Q_LinhaRepresentante;
     TQuery* Q_Produto;
     TQuery* Q_PPL_TABELA_PRECO;
     TQuery* Q_ItemRepetido;
     TQuery* Q_Categoria;
+
+private:
+    TQuery& Abre(TQuery* Consulta);
+    QHash<TQuery*, QVariantList> m_lidas; // read ahead, with the parameter values they were read for
 };
 
 // --- statements

@@ -223,7 +223,8 @@ void TDatabase::ConnectBySelf() {
                        .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
         }
         const QStringList names = QStringList(SessionSettings)
-                                  << QStringLiteral("TimeZone") << QStringLiteral("standard_conforming_strings");
+                                  << QStringLiteral("TimeZone")
+                                  << QStringLiteral("standard_conforming_strings");
         const QStringList values = QStringList(SessionValues) << zone << QStringLiteral("on");
         RunNow(SetSettingsSelect(int(names.size()), false), NamesAndValues(names, values));
     } catch (...) {
@@ -379,7 +380,8 @@ void TDatabase::StatementFailed() {
 }
 
 EDatabaseError TDatabase::ErrorOf(const QSqlError& error) {
-    return EDatabaseError::FromSqlError(error, error.nativeErrorCode().isEmpty() && (!m_engine || m_engine->Lost()));
+    return EDatabaseError::FromSqlError(error,
+                                        error.nativeErrorCode().isEmpty() && (!m_engine || m_engine->Lost()));
 }
 
 const TSqlDialect& TDatabase::Dialect() const {

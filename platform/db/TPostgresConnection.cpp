@@ -124,8 +124,7 @@ QDateTime DateTimeOf(const char* text, int length) {
     const int h = Digits(text, length, end + 1, 2);
     const int m = end + 3 < length && text[end + 3] == ':' ? Digits(text, length, end + 4, 2) : 0;
     const int s = end + 6 < length && text[end + 6] == ':' ? Digits(text, length, end + 7, 2) : 0;
-    return QDateTime(date, time, Qt::OffsetFromUTC, sign * (h * 3600 + m * 60 + s))
-        .toLocalTime();
+    return QDateTime(date, time, Qt::OffsetFromUTC, sign * (h * 3600 + m * 60 + s)).toLocalTime();
 }
 
 template <typename T> T NumberOf(const char* text, int length) {
@@ -228,8 +227,9 @@ EDatabaseError ErrorOf(PGconn* session, const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString message =
-        primary ? QString::fromUtf8(primary)
-                : QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(session)).trimmed();
+        primary
+            ? QString::fromUtf8(primary)
+            : QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(session)).trimmed();
     // The client library marks a session it lost; the SQLSTATE tells the server's own reasons.
     return EDatabaseError(message, state ? QString::fromLatin1(state) : QString(),
                           !session || PQstatus(session) == CONNECTION_BAD);
@@ -252,15 +252,17 @@ void Take(PGconn* session, PGresult* result, TSqlCommand& command) {
     std::vector<QMetaType> nullTypes(columns);
     for (int c = 0; c < columns; ++c) {
         const Oid type = PQftype(result, c);
-        out.columns[c] = {QString::fromUtf8(PQfname(result, c)), FieldTypeOf(type), SizeOf(type, PQfmod(result, c))};
+        out.columns[c] = {QString::fromUtf8(PQfname(result, c)), FieldTypeOf(type),
+                          SizeOf(type, PQfmod(result, c))};
         nullTypes[c] = MetaTypeOf(out.columns[c].type);
     }
     out.cells.reserve(qsizetype(rows) * columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            out.cells.push_back(PQgetisnull(result, r, c)
-                                    ? QVariant(nullTypes[c])
-                                    : ValueOf(out.columns[c].type, PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+            out.cells.push_back(
+                PQgetisnull(result, r, c)
+                    ? QVariant(nullTypes[c])
+                    : ValueOf(out.columns[c].type, PQgetvalue(result, r, c), PQgetlength(result, r, c)));
     PQclear(result);
 }
 
@@ -320,7 +322,8 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
     PGconn* session = Session();
     if (!session) {
         for (TSqlCommand* c : commands)
-            c->error = EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
+            c->error =
+                EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
         return;
     }
     std::vector<QByteArray> texts;

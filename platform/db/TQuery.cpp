@@ -4,7 +4,6 @@
 #include "TDatabase.h"
 #include "TSqlDialect.h"
 
-
 TQuery::TQuery(QObject* owner, const QString& name) : TDataSet(owner, name) {
     m_sql.OnChange = [this] { SqlChanged(); };
 }
@@ -76,9 +75,10 @@ void TQuery::OpenTogether(const QList<TQuery*>& queries) {
     for (TQuery* q : queries) {
         q->Close();
         if (&q->ResolveDatabase() != &db)
-            throw EDatabaseError(QStringLiteral("%1: opened together with queries of another database")
-                                     .arg(q->objectName()));
-        commands.push_back(q->m_statement.Command(db, [q](const QString& name) { return q->BoundValueOf(name); }));
+            throw EDatabaseError(
+                QStringLiteral("%1: opened together with queries of another database").arg(q->objectName()));
+        commands.push_back(
+            q->m_statement.Command(db, [q](const QString& name) { return q->BoundValueOf(name); }));
     }
     std::vector<TSqlCommand*> run;
     for (TSqlCommand& c : commands)

@@ -305,7 +305,8 @@ private slots:
         QVERIFY(host.exec("SET plan_cache_mode = auto"));
         f->database.AttachHandle(&f->handle);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, one("SELECT * FROM public.nao_existe"));
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
         f->database.Detach();
         QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
         QCOMPARE(host.value(0).toString(), QStringLiteral("auto"));
@@ -334,7 +335,8 @@ private slots:
         QVERIFY(q.IsEmpty());
         // What reached the server is the statement with its placeholders alone.
         const QString sent =
-            f->scalar(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(backend)).toString();
+            f->scalar(QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(backend))
+                .toString();
         QVERIFY2(sent.contains("$1") && !sent.contains("OR 1=1") && !sent.contains("x\\"), qPrintable(sent));
         TQuery w(nullptr, "W");
         w.SetDatabaseName("Data_Base");

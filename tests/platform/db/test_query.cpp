@@ -527,7 +527,8 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("zone");
         QTest::newRow("date") << "date" << QVariant(QDate(2024, 2, 29)) << "UTC";
-        QTest::newRow("time stamp") << "timestamp(0)" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)))
+        QTest::newRow("time stamp") << "timestamp(0)"
+                                    << QVariant(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)))
                                     << "Asia/Tokyo";
         QTest::newRow("time stamp with zone")
             << "timestamptz" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3, 456))) << "Asia/Tokyo";
