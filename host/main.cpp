@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         fail("O módulo não exporta DBSync, Ex_F_OrdemTransferencia e LibExit.");
         return 1;
     }
-    const auto* version = static_cast<const char*>(library.resolve("TransferenciaVersao"));
+    const auto* version = reinterpret_cast<const char*>(library.resolve("TransferenciaVersao"));
     const QString moduleVersion = version ? QString::fromLatin1(version) : QString();
     if (moduleVersion.section('.', 0, 0).toInt() != TRANSFERENCIA_VERSAO_MAIOR) {
         fail(QString("O módulo %1 é de outra versão (%2); este programa usa a versão %3.")

@@ -63,7 +63,7 @@ private slots:
         auto exForm = reinterpret_cast<void (*)(int, unsigned char)>(biblioteca.resolve("Ex_F_OrdemTransferencia"));
         auto libExit = reinterpret_cast<void (*)()>(biblioteca.resolve("LibExit"));
         QVERIFY(dbSync && exForm && libExit);
-        const auto* versao = static_cast<const char*>(biblioteca.resolve("TransferenciaVersao"));
+        const auto* versao = reinterpret_cast<const char*>(biblioteca.resolve("TransferenciaVersao"));
         QVERIFY(versao);
         QCOMPARE(QByteArray(versao), QByteArray(TRANSFERENCIA_VERSAO));
         QVERIFY(janela("F_Erro") && janela("F_Erro")->isHidden()); // made at load, hidden
