@@ -13,7 +13,7 @@ if [ "${1:-}" = --host-only ]; then host_only=1; shift; fi
 [ $# -eq 1 ] || { echo "usage: $0 [--host-only] NAME" >&2; exit 2; }
 name=$1
 
-run_file() { psql -q -X -v ON_ERROR_STOP=1 -d "$name" -f "$1" >/dev/null; }
+run_file() { psql -q -X -v ON_ERROR_STOP=1 -d "$name" -c 'SET client_min_messages = warning' -f "$1" >/dev/null; }
 
 # The installer's steps that stand among the schema files are the module's, not the host's.
 module_steps=$("$here/install.sh" --steps)

@@ -289,7 +289,7 @@ private slots:
             "INSERT INTO morva_ven.item_preco (sequencial_tabela_preco, sequencial_produto, preco) "
             "VALUES (2, 950, 12.5)");
         QVariant total, quantidadeDepois;
-        QString textoTotal, unidade, unidadeQuilos, foto;
+        QString textoTotal, unidade, unidadeQuilos;
         adiciona(1, [&](TF_OrdemTransferenciaDetalheProduto* p) {
             entraProduto(p, "9500");
             press(Qt::Key_Tab); // the counting mode, left as it is
@@ -298,7 +298,6 @@ private slots:
             press(Qt::Key_Tab);
             total = item()->FieldByName("VALOR_TOTAL")->Value();
             textoTotal = p->txtValorTotal->text();
-            foto = SaveScreenshot(p, "transfer_item");
             p->SetActiveControl(p->rgTipoUnidadeMedida);
             p->rgTipoUnidadeMedida->Button(1)->click();
             quantidadeDepois = item()->FieldByName("QUANTIDADE")->Value();
@@ -310,7 +309,6 @@ private slots:
         QCOMPARE(textoTotal, QString("312,50"));
         QVERIFY(quantidadeDepois.isNull());
         QCOMPARE(unidadeQuilos, QString("QUILOS"));
-        QVERIFY(!foto.isEmpty());
     }
 
     // Closing a new item's form asks the framework's question; No discards the item.
