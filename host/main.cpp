@@ -1,10 +1,11 @@
 // morva-host: behaves like the host ERP towards the transfer order module. It opens its own
 // connection, writes the session rows, loads libtransferencia.so, hands over its connection with
-// DBSync, opens the transfer order window (modal or not) and calls LibExit before unloading.
+// DBSync, opens the transfer order window (modal or not) and calls LibExit before unloading. It
+// uses the library only through the header a host author gets with it.
 #include "HostWindow.h"
 
+#include "module/transferencia.h"
 #include "platform/db/TConnectionSettings.h"
-#include "platform/db/TDBHandle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,10 +22,6 @@
 
 namespace {
 
-using DBSyncFn = void (*)(int, void*, int);
-using ExFormFn = void (*)(int, unsigned char);
-using LibExitFn = void (*)();
-
 const char* const ConnectionName = "morva_host";
 
 struct Options {
@@ -35,10 +32,23 @@ struct Options {
     QString library;
 };
 
-Options parseOptions(const QApplication& app) {
+// Whether the command line only asks for a text (help or version), which needs no display.
+bool asksForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+Options parseOptions(const QCoreApplication& app) {
     QCommandLineParser p;
-    p.setApplicationDescription("Demo host of the transfer order module.");
+    p.setApplicationDescription("Demo host of the transfer order module.\n"
+                                "Connection: MORVA_DB_HOST, MORVA_DB_PORT, MORVA_DB_NAME, MORVA_DB_USER, "
+                                "MORVA_DB_PASSWORD, or the settings file named by MORVA_SETTINGS.");
     p.addHelpOption();
+    p.addVersionOption();
     QCommandLineOption language({"l", "language"}, "Interface language: 1 Portuguese, 2 Spanish, 3 English.",
                                 "n", "1");
     QCommandLineOption company({"c", "company"}, "Current company of the session.", "code", "1");
@@ -102,8 +112,14 @@ void fail(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName("morva-host");
+    QCoreApplication::setApplicationVersion(TRANSFERENCIA_VERSAO);
+    if (asksForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        parseOptions(app); // prints the text and ends the process
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("morva-host");
     const Options options = parseOptions(app);
 
     const TConnectionSettings settings = TConnectionSettings::Load();
@@ -123,16 +139,22 @@ int main(int argc, char** argv) {
         fail("Não foi possível carregar o módulo: " + library.errorString());
         return 1;
     }
-    auto dbSync = reinterpret_cast<DBSyncFn>(library.resolve("DBSync"));
-    auto exForm = reinterpret_cast<ExFormFn>(library.resolve("Ex_F_OrdemTransferencia"));
-    auto libExit = reinterpret_cast<LibExitFn>(library.resolve("LibExit"));
+    auto dbSync = reinterpret_cast<TransferenciaDBSync>(library.resolve("DBSync"));
+    auto exForm = reinterpret_cast<TransferenciaExForm>(library.resolve("Ex_F_OrdemTransferencia"));
+    auto libExit = reinterpret_cast<TransferenciaLibExit>(library.resolve("LibExit"));
     if (!dbSync || !exForm || !libExit) {
         fail("O módulo não exporta DBSync, Ex_F_OrdemTransferencia e LibExit.");
         return 1;
     }
+    const auto* version = reinterpret_cast<const char*>(library.resolve("TransferenciaVersao"));
+    const QString moduleVersion = version ? QString::fromLatin1(version) : QString();
+    if (moduleVersion.section('.', 0, 0).toInt() != TRANSFERENCIA_VERSAO_MAIOR) {
+        fail(QString("O módulo %1 é de outra versão (%2); este programa usa a versão %3.")
+                 .arg(options.library, moduleVersion.isEmpty() ? "?" : moduleVersion, TRANSFERENCIA_VERSAO));
+        return 1;
+    }
 
-    static TDBHandle handle;
-    handle.connectionName = ConnectionName;
+    static TransferenciaHandle handle{TRANSFERENCIA_HANDLE_MAGIC, "Default", ConnectionName};
     try {
         prepareSession(db, options.company);
         writeSessionRows(db, settings, options);
@@ -149,8 +171,9 @@ int main(int argc, char** argv) {
             fail(QString("Ordem de Transferência: ") + e.what());
         }
     };
-    HostWindow window(QString("%1 · empresa %2").arg(settings.database).arg(options.company), options.modal,
-                      openTransfers);
+    HostWindow window(
+        QString("%1 · empresa %2 · módulo %3").arg(settings.database).arg(options.company).arg(moduleVersion),
+        options.modal, openTransfers);
     window.show();
     if (options.openAtStart)
         QTimer::singleShot(0, &window, [&] { openTransfers(options.modal); });

@@ -1,6 +1,7 @@
 // libtransferencia.so as the host uses it: its exports, then load, DBSync, the list in both
 // display modes, LibExit and unload in a process with its own application, leaving nothing behind.
 #include "TestDatabase.h"
+#include "module/transferencia.h"
 #include "platform/db/TDBHandle.h"
 
 #include <QApplication>
@@ -22,18 +23,25 @@ class TestModuleLibrary : public QObject {
     }
 
 private slots:
+    // Three functions and the version text, nothing else of the module's code.
     void exportaApenasAsTresFuncoes() {
         QProcess nm;
         nm.start("nm", {"-D", "--defined-only", TRANSFERENCIA_LIB});
         QVERIFY(nm.waitForFinished(30000));
         QStringList funcoes;
+        QStringList dados;
         for (const QString& linha : QString::fromUtf8(nm.readAllStandardOutput()).split('\n')) {
             const QStringList partes = linha.split(' ', Qt::SkipEmptyParts);
-            if (partes.size() == 3 && (partes[1] == "T" || partes[1] == "W") && !partes[2].startsWith('_'))
+            if (partes.size() != 3 || partes[2].startsWith('_'))
+                continue;
+            if (partes[1] == "T" || partes[1] == "W")
                 funcoes << partes[2];
+            else if (QStringList{"D", "R", "B", "V"}.contains(partes[1]))
+                dados << partes[2];
         }
         funcoes.sort();
         QCOMPARE(funcoes, (QStringList{"DBSync", "Ex_F_OrdemTransferencia", "LibExit"}));
+        QCOMPARE(dados, QStringList{"TransferenciaVersao"});
     }
 
     void cicloDeVida() {
@@ -55,6 +63,9 @@ private slots:
         auto exForm = reinterpret_cast<void (*)(int, unsigned char)>(biblioteca.resolve("Ex_F_OrdemTransferencia"));
         auto libExit = reinterpret_cast<void (*)()>(biblioteca.resolve("LibExit"));
         QVERIFY(dbSync && exForm && libExit);
+        const auto* versao = reinterpret_cast<const char*>(biblioteca.resolve("TransferenciaVersao"));
+        QVERIFY(versao);
+        QCOMPARE(QByteArray(versao), QByteArray(TRANSFERENCIA_VERSAO));
         QVERIFY(janela("F_Erro") && janela("F_Erro")->isHidden()); // made at load, hidden
 
         dbSync(0, &handle, 0);
