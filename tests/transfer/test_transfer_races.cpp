@@ -5,6 +5,7 @@
 // reads why he lost. Stale saves and deletes send the module's header statements with the values
 // of a list row read before the first user's change.
 #include "TestDatabase.h"
+#include "platform/db/TPostgresDialect.h"
 #include "tests/hostdb/HostDbSql.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
@@ -60,9 +61,9 @@ QString statement(const QString& operation) {
     if (operation == "save naming SITUACAO")
         return kSaveNamingSituacao.join('\n');
     if (operation == "module's save")
-        return OrdemTransferenciaSQL::AlteraCabecalho().join('\n');
+        return OrdemTransferenciaSQL::AlteraCabecalho(TPostgresDialect()).join('\n');
     if (operation == "module's delete")
-        return OrdemTransferenciaSQL::ExcluiCabecalho().join('\n');
+        return OrdemTransferenciaSQL::ExcluiCabecalho(TPostgresDialect()).join('\n');
     return {};
 }
 
