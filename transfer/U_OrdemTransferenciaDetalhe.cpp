@@ -34,6 +34,8 @@
 #include "platform/ui/TToolSeparator.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 
 TF_OrdemTransferenciaDetalhe* F_OrdemTransferenciaDetalhe = nullptr;
@@ -459,6 +461,14 @@ void TF_OrdemTransferenciaDetalhe::buscaDadosPedido() {
 
 // --- items
 
+// A lookup list writes its choice at once; typed text is written only when its field is left, which
+// a click on a button that takes no focus does not do.
+void TF_OrdemTransferenciaDetalhe::GravaDigitacao() {
+    QWidget* foco = ActiveControl();
+    if (qobject_cast<QLineEdit*>(foco) || qobject_cast<QPlainTextEdit*>(foco))
+        ExecutaOnExit();
+}
+
 // Only a change is saved: an unchanged header written again would at best be refused as changed
 // by another user whenever someone else saved or released the order meanwhile.
 void TF_OrdemTransferenciaDetalhe::GravaCabecalho() {
@@ -474,7 +484,7 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
         return;
     if (!inclusao && Q_OrdemTransferenciaItem->IsEmpty())
         return;
-    ExecutaOnExit();
+    GravaDigitacao();
     buscaDadosPedido();
     Q_Parametros->Close();
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
@@ -529,7 +539,7 @@ void TF_OrdemTransferenciaDetalhe::btnAlteraProdutoClick(QObject*) {
 void TF_OrdemTransferenciaDetalhe::btnExcluirProdutoClick(QObject*) {
     if (!btnExcluirProduto->Enabled() || Q_OrdemTransferenciaItem->IsEmpty())
         return;
-    ExecutaOnExit();
+    GravaDigitacao();
     if (Q_OrdemTransferenciaItem->FieldByName("QUANTIDADE_EXPEDIDO")->AsFloat() > 0 ||
         Q_OrdemTransferenciaItem->FieldByName("PESO_EXPEDIDO")->AsFloat() > 0)
         Recusa("ATENÇÃO! Não será possível excluir o item pois existem caixas expedidas. Faça o estorno das "
@@ -670,7 +680,7 @@ void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {
     try {
         if (B_LiberarExpedicao->Enabled()) {
             // What the user typed into the focused field is what is released.
-            ExecutaOnExit();
+            GravaDigitacao();
             LiberaOuDesfaz();
         }
     } catch (...) {

@@ -68,7 +68,7 @@ QString statement(const QString& operation) {
 }
 
 // The list row of an order as read by a user (column names in upper case), with his change to
-// the remark.
+// the remark (the remark as read stays under OLD_OBSERVACAO_EXPEDICAO).
 QVariantMap staleRow(const QSqlDatabase& admin, int order) {
     QSqlQuery q = exec(
         admin,
@@ -77,11 +77,13 @@ QVariantMap staleRow(const QSqlDatabase& admin, int order) {
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
             row[q.record().fieldName(i).toUpper()] = q.value(i);
+    row["OLD_OBSERVACAO_EXPEDICAO"] = row["OBSERVACAO_EXPEDICAO"];
     row["OBSERVACAO_EXPEDICAO"] = kStaleRemark;
     return row;
 }
 
-// Runs an operation with its parameters taken from the row (OLD_NAME: the value as read): empty
+// Runs an operation with its parameters taken from the row (OLD_NAME: the value as read, the
+// row's own OLD_NAME where it has one): empty
 // when a routine completed, "rows=N" when a statement went through, else the user's message.
 QString run(const QSqlDatabase& c, const QString& sql, const QVariantMap& row) {
     QSqlQuery q(c);
@@ -89,7 +91,8 @@ QString run(const QSqlDatabase& c, const QString& sql, const QVariantMap& row) {
     QRegularExpressionMatchIterator names = QRegularExpression(":([A-Z_]+)").globalMatch(sql);
     while (names.hasNext()) {
         const QString name = names.next().captured(1);
-        q.bindValue(":" + name, row.value(name.startsWith("OLD_") ? name.mid(4) : name));
+        q.bindValue(":" + name, row.contains(name) ? row.value(name)
+                                                   : row.value(name.mid(name.startsWith("OLD_") ? 4 : 0)));
     }
     ok = ok && q.exec();
     if (!ok)
