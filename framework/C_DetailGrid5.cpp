@@ -272,6 +272,16 @@ void TF_DetailGrid5::ExecutaOnExit() {
 
 // --- read-only lock
 
+void TF_DetailGrid5::Habilita(QObject* Component, bool Enabled) {
+    for (TSavedObject& entry : SavedObjects) {
+        if (entry.SavedObject == Component) {
+            entry.Enabled = Enabled;
+            return;
+        }
+    }
+    Component->setProperty("enabled", Enabled);
+}
+
 void TF_DetailGrid5::DesfazBloqueio() {
     for (int i = 0; i < SavedObjectsCount; ++i) {
         const TSavedObject& entry = SavedObjects[i];
@@ -350,7 +360,20 @@ void TF_DetailGrid5::FormShow(QObject*) {
         FirstTabField->setFocus(Qt::OtherFocusReason);
 }
 
+// With the connection lost nothing can be saved or read any more: the form closes all the same
+// and the loss is told.
 void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action) {
+    try {
+        PerguntaAoFechar(Action);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsConnectionLost())
+            throw;
+        Action = caHide;
+        Application()->HandleException(this, e);
+    }
+}
+
+void TF_DetailGrid5::PerguntaAoFechar(TCloseAction& Action) {
     // A user without change rights is not asked about a record that could only be looked at; a
     // new record the user typed is asked about as anybody's.
     if (!MainTable || Consultando || (NO_Update && MainTable->State() != dsInsert))

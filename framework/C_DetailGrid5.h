@@ -90,6 +90,9 @@ public:
     void Cancela();
     // Writes the focused data edit into its field and runs its exit handler exactly once.
     void ExecutaOnExit();
+    // Enables or disables a button or menu item. One the read-only lock holds stays disabled: the
+    // state asked for is the one the lock gives back when it is lifted.
+    void Habilita(QObject* Component, bool Enabled);
 
     // --- handlers; descendants that handle these themselves call the inherited step first
     virtual void FormCreate(QObject* Sender);
@@ -110,6 +113,8 @@ private:
     void Transacao(const std::function<void()>& steps, const std::function<void()>& undo);
     void LeDireitosUsuario();
     void MostraEditando();
+    // Asks whether to save a changed record before the form closes.
+    void PerguntaAoFechar(TCloseAction& Action);
     void DesfazBloqueio();
     void Bloqueia(QObject* parent);
 

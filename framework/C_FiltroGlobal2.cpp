@@ -29,6 +29,7 @@ const QStringList TF_FiltroGlobal2::Operadores = {"CONTENDO", "DENTRO",     "DIF
 namespace {
 
 const QString ErroCriterio = QStringLiteral("Erro no Critério de Seleção!");
+const QChar EscapeLike = QLatin1Char('\\');
 
 QString OperadorSql(const QString& palavra) {
     static const QHash<QString, QString> sql = {
@@ -209,12 +210,28 @@ void TF_FiltroGlobal2::Filtro(TQuery* MTable) {
         Dialogs::Error(ErroCriterio);
         return;
     }
-    MTable->SQL().Assign(linhas + ordem);
-    for (int i = 0; i < MTable->ParamCount() && i < ParametersValues.size(); ++i) {
-        MTable->Params()[i].SetDataType(ParametersTypes[i]);
-        MTable->Params()[i].SetValue(ParametersValues[i]);
+    const QStringList anterior = MTable->SQL().Lines();
+    const bool aberta = MTable->Active();
+    const auto aplica = [&](const QStringList& sql) {
+        MTable->SQL().Assign(sql);
+        for (int i = 0; i < MTable->ParamCount() && i < ParametersValues.size(); ++i) {
+            MTable->Params()[i].SetDataType(ParametersTypes[i]);
+            MTable->Params()[i].SetValue(ParametersValues[i]);
+        }
+    };
+    aplica(linhas + ordem);
+    try {
+        MTable->Open();
+    } catch (const EDatabaseError& e) {
+        // A statement that passed the test and still fails to open leaves the list as it was.
+        if (e.IsConnectionLost())
+            throw;
+        aplica(anterior);
+        if (aberta)
+            MTable->Open();
+        Dialogs::Error(ErroCriterio);
+        return;
     }
-    MTable->Open();
     m_ok = true;
 }
 
@@ -268,12 +285,16 @@ QString TF_FiltroGlobal2::LinhaCriterio(TQuery* Tabela, bool Primeira, const QSt
 
     QString valor;
     const QString v1 = Valor1.trimmed();
+    // In a pattern the user's % and _ stay wildcards; the escape character is named and a
+    // backslash typed is doubled, so that it stands for itself.
+    const QString padrao = QString(v1).replace(EscapeLike, QString(2, EscapeLike));
+    const QString escape = " ESCAPE " + Dialeto().TextLiteral(EscapeLike);
     if (operador == "CONTENDO")
-        valor = Literal(campo, "%" + v1 + "%");
+        valor = Literal(campo, "%" + padrao + "%") + escape;
     else if (operador == "INICIADO")
-        valor = Literal(campo, v1 + "%");
+        valor = Literal(campo, padrao + "%") + escape;
     else if (operador == "FINALIZADO")
-        valor = Literal(campo, "%" + v1);
+        valor = Literal(campo, "%" + padrao) + escape;
     else if (operador == "ENTRE")
         valor = Literal(campo, v1) + " AND " + Literal(campo, Valor2.trimmed());
     else if (operador == "DENTRO") {
@@ -294,10 +315,8 @@ QString TF_FiltroGlobal2::Literal(const TField* Campo, const QString& Valor) {
     if (Valor.contains(QChar(0)))
         throw ECriterioInvalido("Valor com caractere nulo");
     const TFieldType tipo = Campo->DataType();
-    if (IsTextType(tipo)) {
-        // The connection keeps standard_conforming_strings on: inside quotes only the quote is special.
-        return "'" + QString(Valor).replace('\'', "''") + "'";
-    }
+    if (IsTextType(tipo))
+        return Dialeto().TextLiteral(Valor);
     if (EhData(tipo)) {
         const QDate data = QDate::fromString(Valor, "d/M/yyyy");
         if (!data.isValid())
@@ -311,7 +330,18 @@ QString TF_FiltroGlobal2::Literal(const TField* Campo, const QString& Valor) {
 }
 
 bool TF_FiltroGlobal2::TestaCriterio(TQuery* Query) {
-    Query->SQL().Add(Q_Criterio_->IsEmpty() ? "WHERE 1 = 0" : "AND 1 = 0");
+    if (Q_Criterio_->IsEmpty()) {
+        Query->SQL().Add("WHERE 1 = 0");
+    } else {
+        // The criteria as one group, so that the added condition holds for every row whatever
+        // connectors they use.
+        QStringList linhas = Query->SQL().Lines();
+        const int marca = int(linhas.lastIndexOf(MarcaWhere));
+        if (marca >= 0 && marca + 1 < linhas.size())
+            linhas[marca + 1] += "(";
+        Query->SQL().Assign(linhas << ")"
+                                   << "AND 1 = 0");
+    }
     for (int i = 0; i < Query->ParamCount() && i < ParametersValues.size(); ++i) {
         Query->Params()[i].SetDataType(ParametersTypes[i]);
         Query->Params()[i].SetValue(ParametersValues[i]);

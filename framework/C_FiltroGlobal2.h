@@ -77,12 +77,14 @@ public:
     void DBEdit1Click(QObject* Sender);
     void DBEdit2Click(QObject* Sender);
     void DBComboBox2Change(QObject* Sender);
-    // Whether the statement opens (with "AND 1 = 0" or "WHERE 1 = 0" added, so no row is read).
+    // Whether the statement opens with no row read: "WHERE 1 = 0" added, or the criteria grouped in
+    // parentheses and "AND 1 = 0" added.
     bool TestaCriterio(TQuery* Query);
 
     // The twelve operator words, in the order the list shows them.
     static const QStringList Operadores;
-    // A value written as a literal of the field's type: a quoted text with its quotes doubled, a
+    // A value written as a literal of the field's type: a quoted text that means the same whatever
+    // the session's string settings (the connection's dialect writes it), a
     // TO_DATE of a day/month/year date, or a plain number.
     static QString Literal(const TField* Campo, const QString& Valor);
     // One line of the criteria section (without the marker lines); the first row has no connector.

@@ -1,10 +1,12 @@
 #include "U_Erro.h"
 
 #include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlDialect.h"
+#include "platform/lang/TsiLang.h"
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTimer>
 
 TF_Erro* F_Erro = nullptr;
 
@@ -21,9 +24,6 @@ namespace {
 
 // Errors of the online accounting carry this marker (upper case only).
 const QString MarcaContabilizacao = QStringLiteral("CTB_ONLINE");
-// The host database's own text for a lost connection; with the connection gone it cannot be asked.
-const QString MensagemConexaoPerdida =
-    QStringLiteral("A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.");
 const QString MensagemSemTexto = QStringLiteral("Ocorreu um erro sem descrição.");
 
 void executa(const QStringList& statement) {
@@ -76,6 +76,18 @@ TF_Erro::TF_Erro(QWidget* owner) : TForm(owner, "F_Erro") {
     TPopupMenu::Attach(Memo1, PopupMenu1);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     setFocusProxy(Memo1);
+
+    // The text for a lost connection is the form's own: with the connection gone the database
+    // cannot be asked for it.
+    siLang_F_Erro = new TsiLang(this);
+    siLang_F_Erro->setObjectName("siLang_F_Erro");
+    siLang_F_Erro->AddString(
+        "IDS_ConexaoPerdida",
+        {"A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.",
+         "Se perdió la conexión con la base de datos. Cierre la ventana y entre nuevamente.",
+         "The connection to the database was lost. Close the window and log in again."});
+    siLang_F_Erro->SetLangDispatcher(DataModule_Library ? DataModule_Library->siLangDispatcher_Main
+                                                        : nullptr);
 }
 
 void TF_Erro::Translate(QObject*, const Exception& E) {
@@ -89,12 +101,11 @@ bool TF_Erro::ConexaoPerdida(const Exception& E) {
     const auto* erro = dynamic_cast<const EDatabaseError*>(&E);
     if (!erro)
         return false;
-    // SQLSTATE class 08 (connection exception) and 57P0x (the server ended the session).
-    const QString codigo = erro->NativeErrorCode();
-    if (codigo.startsWith(QLatin1String("08")) || codigo.startsWith(QLatin1String("57P0")))
+    if (erro->IsConnectionLost())
         return true;
     // The driver's own refusal once it knows the connection is gone.
-    return codigo.isEmpty() && E.Message().contains(QLatin1String("database not open"), Qt::CaseInsensitive);
+    return erro->NativeErrorCode().isEmpty() &&
+           E.Message().contains(QLatin1String("database not open"), Qt::CaseInsensitive);
 }
 
 // The accounting records what made it fail; the listing shows it when there is anything, and the
@@ -134,22 +145,32 @@ void TF_Erro::LiberaInconsistencias() {
 // The database's translation of the raw message; when the database cannot give one, the raw
 // message itself, and for a lost connection what the user can do about it. Never an empty box.
 void TF_Erro::MostraErro(const Exception& E) {
-    sMensagemTecnica = E.Message();
     QString texto;
-    if (ConexaoPerdida(E)) {
-        texto = MensagemConexaoPerdida;
-    } else {
+    bool perdida = ConexaoPerdida(E);
+    if (!perdida) {
         try {
             texto = TraduzMensagem(E.Message());
         } catch (const Exception& falha) {
-            texto = ConexaoPerdida(falha) ? MensagemConexaoPerdida : E.Message();
+            perdida = ConexaoPerdida(falha);
+            texto = E.Message();
         }
     }
+    if (perdida) {
+        // Everything the action still tries after the loss fails the same way: the user is told
+        // once, and the next action is told again.
+        if (m_conexaoPerdidaAvisada)
+            return;
+        m_conexaoPerdidaAvisada = true;
+        texto = siLang_F_Erro->GetText("IDS_ConexaoPerdida");
+    }
+    sMensagemTecnica = E.Message();
     if (texto.trimmed().isEmpty())
         texto = E.Message().trimmed().isEmpty() ? MensagemSemTexto : E.Message();
     Memo1->setPlainText(texto);
     Memo1->setFocus();
     ShowModal();
+    if (perdida)
+        QTimer::singleShot(0, this, [this] { m_conexaoPerdidaAvisada = false; });
 }
 
 QString TF_Erro::TraduzMensagem(const QString& mensagem) {

@@ -11,6 +11,7 @@ class TMenuItem;
 class TPopupMenu;
 class TQuery;
 class TSpeedButton;
+class TsiLang;
 
 class TF_Erro : public TForm {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     TMenuItem* Copiarinformaestcnicas1;
     TMenuItem* Fechar1;
     QString sMensagemTecnica;
+    TsiLang* siLang_F_Erro;
 
     // The application's exception hook.
     void Translate(QObject* Sender, const Exception& E);
@@ -41,6 +43,9 @@ private:
     QString TraduzMensagem(const QString& mensagem);
     void ListaInconsistencias();
     void LiberaInconsistencias();
+
+    // A lost connection was shown in the action still running.
+    bool m_conexaoPerdidaAvisada = false;
 };
 
 extern TF_Erro* F_Erro;

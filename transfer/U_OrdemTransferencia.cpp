@@ -65,8 +65,8 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
 
     MainTable->SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
     UPD_MainTable->InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
-    UPD_MainTable->ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho());
-    UPD_MainTable->DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho());
+    UPD_MainTable->ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho(Dialeto()));
+    UPD_MainTable->DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho(Dialeto()));
     // The statements also name the situation as read; the order is found again by its id alone.
     MainTable->KeyFields = "ID_ORDEM_TRANSFERENCIA";
     MainTable->AfterInsert = [this](TDataSet* d) { MainTableAfterInsert(d); };

@@ -34,6 +34,8 @@
 #include "platform/ui/TToolSeparator.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 
 TF_OrdemTransferenciaDetalhe* F_OrdemTransferenciaDetalhe = nullptr;
@@ -138,8 +140,8 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
         Consulta(this, "Q_OrdemTransferenciaItem", OrdemTransferenciaDetalheSQL::Itens());
     UPD_OrdemTransferenciaItem = new TUpdateSQL(this, "UPD_OrdemTransferenciaItem");
     UPD_OrdemTransferenciaItem->InsertSQL().Assign(OrdemTransferenciaDetalheSQL::InsereItem());
-    UPD_OrdemTransferenciaItem->ModifySQL().Assign(OrdemTransferenciaDetalheSQL::AlteraItem());
-    UPD_OrdemTransferenciaItem->DeleteSQL().Assign(OrdemTransferenciaDetalheSQL::ExcluiItem());
+    UPD_OrdemTransferenciaItem->ModifySQL().Assign(OrdemTransferenciaDetalheSQL::AlteraItem(Dialeto()));
+    UPD_OrdemTransferenciaItem->DeleteSQL().Assign(OrdemTransferenciaDetalheSQL::ExcluiItem(Dialeto()));
     Q_OrdemTransferenciaItem->CachedUpdates = true;
     Q_OrdemTransferenciaItem->UpdateObject = UPD_OrdemTransferenciaItem;
     Q_OrdemTransferenciaItem->AfterInsert = [this](TDataSet* d) { Q_OrdemTransferenciaItemAfterInsert(d); };
@@ -405,7 +407,7 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoCloseUp(QObject*) {
 
 void TF_OrdemTransferenciaDetalhe::HabilitaBotoesItem(bool enabled) {
     for (TSpeedButton* b : {btnAdicionaProduto, btnAlteraProduto, btnExcluirProduto})
-        b->SetEnabled(enabled);
+        Habilita(b, enabled);
 }
 
 // The expected arrival of a pending order being edited, from the transit days of its pair; one
@@ -465,8 +467,18 @@ void TF_OrdemTransferenciaDetalhe::buscaDadosPedido(const QList<TQuery*>& comDad
 
 // --- items
 
+// A lookup list writes its choice at once; typed text is written only when its field is left, which
+// a click on a button that takes no focus does not do.
+void TF_OrdemTransferenciaDetalhe::GravaDigitacao() {
+    QWidget* foco = ActiveControl();
+    if (qobject_cast<QLineEdit*>(foco) || qobject_cast<QPlainTextEdit*>(foco))
+        ExecutaOnExit();
+}
+
+// Only a change is saved: an unchanged header written again would at best be refused as changed
+// by another user whenever someone else saved or released the order meanwhile.
 void TF_OrdemTransferenciaDetalhe::GravaCabecalho() {
-    if (!editando(MainTable))
+    if (!(MainTable->State() == dsInsert || MainTable->UpdatesPending() || RegistroModificado(MainTable)))
         return;
     Grava();
     Altera();
@@ -478,6 +490,7 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
         return;
     if (!inclusao && Q_OrdemTransferenciaItem->IsEmpty())
         return;
+    GravaDigitacao();
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
     buscaDadosPedido({Q_Parametros});
     if (Q_Parametros->IsEmpty())
@@ -502,12 +515,21 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
 
 void TF_OrdemTransferenciaDetalhe::ComFormItem(
     const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao) {
-    const auto reabre = qScopeGuard([this] { ReabreItens(); });
-    GravaCabecalho();
-    auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
-    F_OrdemTransferenciaDetalheProduto = form;
-    const auto libera = qScopeGuard([form] { form->Free(); });
-    operacao(form);
+    try {
+        GravaCabecalho();
+        auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
+        F_OrdemTransferenciaDetalheProduto = form;
+        const auto libera = qScopeGuard([form] { form->Free(); });
+        operacao(form);
+    } catch (...) {
+        try {
+            ReabreItens();
+        } catch (...) {
+            // The error that stopped the operation is the one the user must see.
+        }
+        throw;
+    }
+    ReabreItens();
 }
 
 void TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick(QObject*) {
@@ -521,6 +543,7 @@ void TF_OrdemTransferenciaDetalhe::btnAlteraProdutoClick(QObject*) {
 void TF_OrdemTransferenciaDetalhe::btnExcluirProdutoClick(QObject*) {
     if (!btnExcluirProduto->Enabled() || Q_OrdemTransferenciaItem->IsEmpty())
         return;
+    GravaDigitacao();
     if (Q_OrdemTransferenciaItem->FieldByName("QUANTIDADE_EXPEDIDO")->AsFloat() > 0 ||
         Q_OrdemTransferenciaItem->FieldByName("PESO_EXPEDIDO")->AsFloat() > 0)
         Recusa("ATENÇÃO! Não será possível excluir o item pois existem caixas expedidas. Faça o estorno das "
@@ -576,6 +599,9 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
     const double quantidade = item->FieldByName("QUANTIDADE")->AsFloat();
     if (!(quantidade > 0))
         RecusaItem({QuantidadeInvalida, TCampoItem::Quantidade});
+    // The release refuses an item without a positive unit price; the save refuses it first.
+    if (!(item->FieldByName("VALOR_UNITARIO")->AsFloat() > 0))
+        RecusaItem({ValorUnitarioInvalido, TCampoItem::ValorUnitario});
     if (!ConsultasItem->RepresentanteVende(codigo, vCodigoRepresentante))
         RecusaItem({RepresentanteNaoVende, TCampoItem::Produto});
     const TProdutoItem produto = ConsultasItem->Produto(codigo);
@@ -642,6 +668,8 @@ void TF_OrdemTransferenciaDetalhe::RecusaItem(const OrdemTransferenciaRegras::TR
             campo = form->edtQuantidade;
         else if (recusa.Campo == TCampoItem::Produto)
             campo = form->edtProduto;
+        else if (recusa.Campo == TCampoItem::ValorUnitario)
+            campo = form->edtValorUnitario;
         if (campo && campo->isVisible() && campo->isEnabled())
             campo->setFocus(Qt::OtherFocusReason);
     }
@@ -660,29 +688,33 @@ void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
 // --- release button and situation
 
 // Release to shipping, or its undo when a sales order is linked; the destination check runs last
-// whatever happened before it.
+// whatever happened before it, as long as the form still stands on the order.
 void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {
+    const auto confereDestino = [this] {
+        if (MainTable->Active() && !MainTable->IsEmpty() &&
+            MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsFloat() == vIdOrdemTransferencia)
+            cmbDestinoExit(nullptr);
+    };
     try {
-        if (B_LiberarExpedicao->Enabled())
+        if (B_LiberarExpedicao->Enabled()) {
+            // What the user typed into the focused field is what is released.
+            GravaDigitacao();
             LiberaOuDesfaz();
+        }
     } catch (...) {
         try {
-            cmbDestinoExit(nullptr);
+            confereDestino();
         } catch (...) {
             // The error that stopped the release is the one the user must see.
         }
         throw;
     }
-    cmbDestinoExit(nullptr);
+    confereDestino();
 }
 
 void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
     using namespace OrdemTransferenciaRegras;
-    // Only a change is saved first: an unchanged header written again would be refused as changed
-    // by another user whenever someone else released the order meanwhile, hiding the server's own
-    // word on it.
-    if (MainTable->State() == dsInsert || MainTable->UpdatesPending() || RegistroModificado(MainTable))
-        GravaCabecalho();
+    GravaCabecalho();
     const QString id = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsString();
     const QVariant ordem = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
     TQuery chamada;
@@ -732,8 +764,16 @@ void TF_OrdemTransferenciaDetalhe::AtualizaAposLiberacao() {
                                                          {"RECEPCIONADO", lista->chkRecepcionado}};
     for (const auto& [parametro, chk] : situacoes)
         chk->SetChecked(MainTable->ParamByName(parametro).AsInteger() == 1);
-    lista->B_LocalizaClick(lista->B_Localiza);
-    ReabreMantendoPosicao(MainTable);
+    try {
+        lista->B_LocalizaClick(lista->B_Localiza);
+    } catch (const EAbort&) {
+        // The list refused its own criteria as they stand now: the order is read again with those
+        // of the last search, pending and released orders shown, so that the form shows what the
+        // database holds.
+        for (const char* parametro : {"PENDENTE", "LIBERADO_EXPEDICAO"})
+            MainTable->ParamByName(parametro).SetAsInteger(1);
+        ReabreMantendoPosicao(MainTable);
+    }
     // An order the list's filters leave out can no longer be shown here: rather than standing on
     // another order, the form closes.
     if (!MainTable->Locate("ID_ORDEM_TRANSFERENCIA", vIdOrdemTransferencia)) {
@@ -765,15 +805,15 @@ void TF_OrdemTransferenciaDetalhe::AplicaSituacao(const QString& Situacao) {
         return;
     }
     const bool pendente = Situacao == "P";
-    B_LiberarExpedicao->SetEnabled(liberacao);
+    Habilita(B_LiberarExpedicao, liberacao);
     m_itensPermitidos = pendente;
     HabilitaBotoesItem(pendente);
     for (TMenuItem* m : {Adiciona1, Modifica1, Exclui1})
-        m->SetEnabled(pendente);
+        Habilita(m, pendente);
     // Saving is for a pending order being edited; one that moved on is only shown.
     const bool gravavel = pendente && editando(MainTable);
     for (QObject* o : std::initializer_list<QObject*>{B_Grava, Grava1, B_Novo, Novo1})
-        o->setProperty("enabled", gravavel);
+        Habilita(o, gravavel);
     const QColor cor = pendente ? clWindow : clBtnFace;
     for (TDBLookupComboBox* c : {cmbEmpresa, cmbDestino}) {
         c->SetReadOnly(!pendente);

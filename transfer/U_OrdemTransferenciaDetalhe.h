@@ -136,6 +136,9 @@ private:
     void CriaItens();
     // Adds or changes an item after the parameter checks, with the header saved first.
     void EditaItem(OperacaoItem operacao);
+    // Writes what was typed into the focused text field and not yet left, running its exit handler
+    // as leaving it would, so that an action decides on what the user sees.
+    void GravaDigitacao();
     // Saves a header being edited and keeps it in edit, so that it is in the database before an
     // item is written.
     void GravaCabecalho();

@@ -1,5 +1,7 @@
 #include "U_OrdemTransferenciaDetalheSQL.h"
 
+#include "U_OrdemTransferenciaSQL.h"
+
 namespace OrdemTransferenciaDetalheSQL {
 
 namespace {
@@ -66,21 +68,28 @@ QStringList InsereItem() {
     };
 }
 
-QStringList AlteraItem() {
-    return {
-        "UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM",
-        "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, TIPO_UNIDADE = :TIPO_UNIDADE,",
-        "       QUANTIDADE = :QUANTIDADE, VALOR_UNITARIO = :VALOR_UNITARIO,",
-        "       PERMITE_CARREGAR_PRODUCAO_DIA = :PERMITE_CARREGAR_PRODUCAO_DIA",
-        " WHERE ID_ORDEM_TRANSFERENCIA_ITEM = :OLD_ID_ORDEM_TRANSFERENCIA_ITEM",
-    };
+namespace {
+
+// The columns of an item the module writes once it exists.
+const QStringList ColunasItem{"SEQUENCIAL_PRODUTO", "TIPO_UNIDADE", "QUANTIDADE", "VALOR_UNITARIO",
+                              "PERMITE_CARREGAR_PRODUCAO_DIA"};
+
+} // namespace
+
+// An item is named as it was read, so that a change or deletion by another user meanwhile makes
+// the write find no row.
+QStringList AlteraItem(const TSqlDialect& dialeto) {
+    return QStringList{"UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM",
+                       OrdemTransferenciaSQL::Atribuicoes(ColunasItem)} +
+           ExcluiItem(dialeto).mid(1);
 }
 
-QStringList ExcluiItem() {
-    return {
-        "DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM",
-        " WHERE ID_ORDEM_TRANSFERENCIA_ITEM = :OLD_ID_ORDEM_TRANSFERENCIA_ITEM",
-    };
+QStringList ExcluiItem(const TSqlDialect& dialeto) {
+    return QStringList{
+               "DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM",
+               " WHERE ID_ORDEM_TRANSFERENCIA_ITEM = :OLD_ID_ORDEM_TRANSFERENCIA_ITEM",
+           } +
+           OrdemTransferenciaSQL::ComoLido(dialeto, ColunasItem);
 }
 
 QStringList Parametros() {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class TSqlDialect;
+
 namespace OrdemTransferenciaDetalheSQL {
 
 // --- detail form
@@ -13,8 +15,8 @@ namespace OrdemTransferenciaDetalheSQL {
 QStringList Itens();
 // UPD_OrdemTransferenciaItem's statements.
 QStringList InsereItem();
-QStringList AlteraItem();
-QStringList ExcluiItem();
+QStringList AlteraItem(const TSqlDialect& dialeto);
+QStringList ExcluiItem(const TSqlDialect& dialeto);
 // The price table, payment condition, charge species and order category of the transfers of
 // :CODIGO_EMPRESA.
 QStringList Parametros();

@@ -1,5 +1,6 @@
 #include "U_OrdemTransferenciaRegras.h"
 
+#include "U_OrdemTransferenciaDetalheProduto.h"
 #include "U_OrdemTransferenciaDetalheSQL.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
@@ -18,6 +19,8 @@ const QString RepresentanteNaoVende =
                    "de Transferência! ");
 const QString SemPesoLiquido =
     QStringLiteral("ATENÇÃO! Produto sem Peso Líquido Cadastrado. Por favor verifique.");
+const QString ValorUnitarioInvalido =
+    QStringLiteral("ATENÇÃO! O valor unitário do item deverá ser maior que ZERO. Por favor verifique.");
 const QString ProdutoRepetido = QStringLiteral(
     "ATENÇÃO! Este produto já foi Informado Anteriormente nessa Ordem de Transferência. Não pode "
     "ser lançado novamente. Por favor verifique.");
@@ -74,6 +77,24 @@ TPrecoTabela TPrecoTabela::Da(const TDataSet& linha) {
     return p;
 }
 
+namespace {
+
+// The item form suggests prices to cents, the limits are kept to four decimals: a price that is a
+// limit as the form would suggest it (rounded to cents) meets that limit.
+bool SugestaoDoLimite(double Limite, double ValorUnitario) {
+    return ArredondaCasas(4, TF_OrdemTransferenciaDetalheProduto::ArredondaPreco(Limite)) == ValorUnitario;
+}
+
+// Whether a unit price (four decimals) is below or above a limit compared as given.
+bool Abaixo(double Limite, double ValorUnitario) {
+    return ValorUnitario < Limite && !SugestaoDoLimite(Limite, ValorUnitario);
+}
+bool Acima(double Limite, double ValorUnitario) {
+    return ValorUnitario > Limite && !SugestaoDoLimite(Limite, ValorUnitario);
+}
+
+} // namespace
+
 std::optional<TRecusa> LimitesInferiores(const TPrecoTabela& Preco, const QString& CodigoProduto,
                                          double ValorUnitario) {
     const double vu = ArredondaCasas(4, ValorUnitario);
@@ -86,29 +107,29 @@ std::optional<TRecusa> LimitesInferiores(const TPrecoTabela& Preco, const QStrin
             return TRecusa{"ATENÇÃO! O Produto " + CodigoProduto + " não está informado na Tabela Base " +
                                Preco.NumeroTabelaBase + " .Verifique!",
                            TCampoItem::Produto};
-        if (!(ArredondaCasas(4, Preco.PrecoBase) > vu))
+        if (!Abaixo(ArredondaCasas(4, Preco.PrecoBase), vu))
             return std::nullopt;
         if (Preco.PrecoLiberado > 0) {
-            if (ArredondaCasas(4, Preco.PrecoLiberado) > vu)
+            if (Abaixo(ArredondaCasas(4, Preco.PrecoLiberado), vu))
                 return abaixo(QStringLiteral("ATENÇÃO! "), Preco.PrecoLiberado);
             return std::nullopt;
         }
         // The promotional price is compared as the table gives it.
-        if (vu < Preco.PrecoPromocao)
+        if (Abaixo(Preco.PrecoPromocao, vu))
             return abaixo({}, Preco.PrecoPromocao);
         return std::nullopt;
     }
-    if (ArredondaCasas(4, Preco.PrecoMinimo) > vu)
+    if (Abaixo(ArredondaCasas(4, Preco.PrecoMinimo), vu))
         return abaixo({}, Preco.PrecoMinimo);
     return std::nullopt;
 }
 
 TPrecoMaximo ValidaPrecoMaximo(double ValorUnitario, double PrecoLiberado, double PrecoMaximo,
                                bool NecessitaAprovacao, const std::function<QVariant()>& CalculoFaturamento) {
-    if (ValorUnitario == 0 || !(PrecoMaximo < ValorUnitario))
+    if (ValorUnitario == 0 || !Acima(PrecoMaximo, ValorUnitario))
         return {};
     // A liberated price allows prices above the maximum up to itself.
-    if (PrecoLiberado > 0 && !(PrecoLiberado < ValorUnitario))
+    if (PrecoLiberado > 0 && !Acima(PrecoLiberado, ValorUnitario))
         return {};
     const double teto = PrecoLiberado > 0 ? PrecoLiberado : PrecoMaximo;
     const QString texto = "O valor máximo permitido é de " + PrecoMoeda(teto);

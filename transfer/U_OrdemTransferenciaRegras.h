@@ -32,7 +32,7 @@ QString PrecoMensagem(double Valor);
 QString PrecoMoeda(double Valor);
 
 // The field of the item entry form that a refusal sends the user back to.
-enum class TCampoItem { Nenhum, Quantidade, Produto };
+enum class TCampoItem { Nenhum, Quantidade, Produto, ValorUnitario };
 
 struct TRecusa {
     QString Texto;
@@ -57,6 +57,8 @@ struct TPrecoTabela {
 
 // The lower limits of a unit price: the base table's price (down to the liberated price, or the
 // promotional price when there is none) when the table has a base table, else the minimum price.
+// Here and in the cap, a price equal to a limit rounded to cents (the item form's suggestion of
+// that limit) meets the limit.
 std::optional<TRecusa> LimitesInferiores(const TPrecoTabela& Preco, const QString& CodigoProduto,
                                          double ValorUnitario);
 
@@ -75,6 +77,7 @@ TPrecoMaximo ValidaPrecoMaximo(double ValorUnitario, double PrecoLiberado, doubl
 extern const QString QuantidadeInvalida;
 extern const QString RepresentanteNaoVende;
 extern const QString SemPesoLiquido;
+extern const QString ValorUnitarioInvalido;
 extern const QString ProdutoRepetido;
 extern const QString LiberarConfirma; // + id + " ?"
 extern const QString LiberarSucesso;

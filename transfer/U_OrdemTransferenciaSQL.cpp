@@ -116,26 +116,45 @@ QStringList InsereCabecalho() {
     };
 }
 
-// The situation changes only through the server's routines: the module never writes it, and
-// names the order as it was read (key and situation), so that an order another user released or
-// cancelled meanwhile is not written at all.
-QStringList AlteraCabecalho() {
-    return {
-        "UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA",
-        "   SET CODIGO_EMPRESA = :CODIGO_EMPRESA, CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA_DESTINO,",
-        "       DATA_EMBARQUE = :DATA_EMBARQUE, OBSERVACAO_EXPEDICAO = :OBSERVACAO_EXPEDICAO,",
-        "       PREVISAO_CHEGADA = :PREVISAO_CHEGADA, DATA_ABATE = :DATA_ABATE, OPERACAO = :OPERACAO",
-        " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
-        "   AND SITUACAO = :OLD_SITUACAO",
-    };
+namespace {
+
+// The columns of the header the module writes.
+const QStringList ColunasCabecalho{"CODIGO_EMPRESA",   "CODIGO_EMPRESA_DESTINO",
+                                   "DATA_EMBARQUE",    "OBSERVACAO_EXPEDICAO",
+                                   "PREVISAO_CHEGADA", "DATA_ABATE",
+                                   "OPERACAO"};
+
+} // namespace
+
+QString Atribuicoes(const QStringList& colunas) {
+    QStringList atribuicoes;
+    for (const QString& coluna : colunas)
+        atribuicoes << coluna + " = :" + coluna;
+    return "   SET " + atribuicoes.join(", ");
 }
 
-QStringList ExcluiCabecalho() {
-    return {
-        "DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA",
-        " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
-        "   AND SITUACAO = :OLD_SITUACAO",
-    };
+QStringList ComoLido(const TSqlDialect& dialeto, const QStringList& colunas) {
+    QStringList condicoes;
+    for (const QString& coluna : colunas)
+        condicoes << "   AND " + dialeto.NullSafeEqual(coluna, ":OLD_" + coluna);
+    return condicoes;
+}
+
+// The situation changes only through the server's routines: the module never writes it. The order
+// is named as it was read (key, situation and every column written), so that whatever another
+// user saved or did to it meanwhile makes the write find no row instead of being overwritten.
+QStringList AlteraCabecalho(const TSqlDialect& dialeto) {
+    return QStringList{"UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA", Atribuicoes(ColunasCabecalho)} +
+           ExcluiCabecalho(dialeto).mid(1);
+}
+
+QStringList ExcluiCabecalho(const TSqlDialect& dialeto) {
+    return QStringList{
+               "DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA",
+               " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
+               "   AND SITUACAO = :OLD_SITUACAO",
+           } +
+           ComoLido(dialeto, ColunasCabecalho);
 }
 
 QStringList ParametrosOrigem() {

@@ -20,8 +20,13 @@ QStringList Empresas(const TSqlDialect& dialeto, bool excetoOrigem = false);
 
 // UPD_MainTable's statements for a header row.
 QStringList InsereCabecalho();
-QStringList AlteraCabecalho();
-QStringList ExcluiCabecalho();
+QStringList AlteraCabecalho(const TSqlDialect& dialeto);
+QStringList ExcluiCabecalho(const TSqlDialect& dialeto);
+// The SET clause that writes each column with its new value (:COLUNA).
+QString Atribuicoes(const QStringList& colunas);
+// The conditions that name a row as it was read: each column equal to its :OLD_ value, two nulls
+// counting as equal, one "   AND ..." line each.
+QStringList ComoLido(const TSqlDialect& dialeto, const QStringList& colunas);
 
 // The transfer parameter rows of the origin :CODIGO_EMPRESA.
 QStringList ParametrosOrigem();

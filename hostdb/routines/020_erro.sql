@@ -4,8 +4,10 @@
 
 -- Plain words for one message line; detalhe is the DETAIL text that followed it. Returns the
 -- new line and whether the detail was used up, or null when the line needs no translation.
+-- The patterns are written for standard_conforming_strings on, whatever the session says.
 CREATE FUNCTION pkg_erro.traduz_linha(p_linha text, p_detalhe text, OUT mensagem text, OUT usou_detalhe boolean)
   LANGUAGE plpgsql IMMUTABLE
+  SET standard_conforming_strings = on
   AS $$
 DECLARE
   m text[];
@@ -102,6 +104,7 @@ $$;
 
 CREATE FUNCTION pkg_erro.mensagem_erro(p_mensagem text) RETURNS text
   LANGUAGE plpgsql IMMUTABLE
+  SET standard_conforming_strings = on
   AS $$
 DECLARE
   linha text;

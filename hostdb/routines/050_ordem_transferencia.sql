@@ -252,6 +252,7 @@ $$;
 CREATE FUNCTION pkg_ordem_transferencia.cancelar_ordem_transferencia(p_id numeric, p_motivo text) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
+  SET standard_conforming_strings = on
   SET lock_timeout = '3s'
   AS $$
 DECLARE

@@ -18,15 +18,32 @@ ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
 ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
 ALTER FUNCTION pg_catalog.numeric_cmp(numeric, numeric) LEAKPROOF;
 
--- The login's companies are read once per statement, not once per row.
-CREATE POLICY empresa_permitida ON morva_pcp.ordem_transferencia
+-- The login's companies are read once per statement, not once per row. A login sees the orders
+-- whose origin or destination it may work with, and writes (inserts, changes, deletes) only those
+-- whose origin it may use: no write moves an order to an origin it may not use.
+CREATE POLICY empresa_permitida ON morva_pcp.ordem_transferencia FOR SELECT
   USING (codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[])
          OR codigo_empresa_destino = ANY ((SELECT morva.empresas_permitidas())::numeric[]));
+CREATE POLICY origem_permitida_inclusao ON morva_pcp.ordem_transferencia FOR INSERT
+  WITH CHECK (codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[]));
+CREATE POLICY origem_permitida_alteracao ON morva_pcp.ordem_transferencia FOR UPDATE
+  USING (codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[]))
+  WITH CHECK (codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[]));
+CREATE POLICY origem_permitida_exclusao ON morva_pcp.ordem_transferencia FOR DELETE
+  USING (codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[]));
 ALTER TABLE morva_pcp.ordem_transferencia ENABLE ROW LEVEL SECURITY;
 
-CREATE POLICY ordem_permitida ON morva_pcp.ordem_transferencia_item
+-- An item is seen with its order and written only on an order whose origin the login may use.
+CREATE POLICY ordem_permitida ON morva_pcp.ordem_transferencia_item FOR SELECT
   USING (EXISTS (SELECT 1 FROM morva_pcp.ordem_transferencia o
                   WHERE o.id_ordem_transferencia = ordem_transferencia_item.id_ordem_transferencia));
+CREATE POLICY origem_permitida_item ON morva_pcp.ordem_transferencia_item FOR ALL
+  USING (EXISTS (SELECT 1 FROM morva_pcp.ordem_transferencia o
+                  WHERE o.id_ordem_transferencia = ordem_transferencia_item.id_ordem_transferencia
+                    AND o.codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[])))
+  WITH CHECK (EXISTS (SELECT 1 FROM morva_pcp.ordem_transferencia o
+                       WHERE o.id_ordem_transferencia = ordem_transferencia_item.id_ordem_transferencia
+                         AND o.codigo_empresa = ANY ((SELECT morva.empresas_permitidas())::numeric[])));
 ALTER TABLE morva_pcp.ordem_transferencia_item ENABLE ROW LEVEL SECURITY;
 
 -- True when the current role writes as the table's owner: the routines (which run with the

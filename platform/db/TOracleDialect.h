@@ -16,6 +16,14 @@ public:
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override { return reported; }
     QString EngineColumnName(const QString& moduleName) const override { return moduleName; }
+    QString TextLiteral(const QString& text) const override {
+        return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
+    }
+    // DECODE takes two nulls as equal.
+    QString NullSafeEqual(const QString& left, const QString& right) const override {
+        return QStringLiteral("DECODE(%1, %2, 1, 0) = 1").arg(left, right);
+    }
     // An anonymous block (BEGIN ... END;) is one statement whatever it holds.
     bool IsOneStatement(const QString& sql) const override;
 };

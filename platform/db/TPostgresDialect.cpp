@@ -62,3 +62,11 @@ QString TPostgresDialect::ColumnName(const QString& reported) const {
 QString TPostgresDialect::EngineColumnName(const QString& moduleName) const {
     return moduleName == moduleName.toUpper() ? moduleName.toLower() : moduleName;
 }
+
+QString TPostgresDialect::TextLiteral(const QString& text) const {
+    QString quoted = QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!text.contains(QLatin1Char('\\')))
+        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return QStringLiteral("E'") + quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")) +
+           QLatin1Char('\'');
+}

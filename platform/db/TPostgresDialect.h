@@ -17,6 +17,12 @@ public:
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override;
     QString EngineColumnName(const QString& moduleName) const override;
+    // A plain literal means the same under either standard_conforming_strings unless it holds a
+    // backslash; one that does is written as an escape string, its backslashes doubled.
+    QString TextLiteral(const QString& text) const override;
+    QString NullSafeEqual(const QString& left, const QString& right) const override {
+        return left + QStringLiteral(" IS NOT DISTINCT FROM ") + right;
+    }
 
     // "MORVA.PKG_MORVA.GET_EMPRESA" -> "pkg_morva.get_empresa"; "MORVA.X" -> "morva.x".
     static QString RoutineName(const QString& routine);

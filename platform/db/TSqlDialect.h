@@ -40,6 +40,10 @@ public:
     virtual QString ColumnName(const QString& reported) const = 0;
     // The reverse: the name to quote in a statement for a column the module knows by that name.
     virtual QString EngineColumnName(const QString& moduleName) const = 0;
+    // A text as a quoted literal that means the same whatever the session's string settings.
+    virtual QString TextLiteral(const QString& text) const = 0;
+    // A condition true when both SQL expressions hold the same value, two nulls included.
+    virtual QString NullSafeEqual(const QString& left, const QString& right) const = 0;
 
     // A column the module knows by that name, as the engine's quoted identifier: its engine name
     // escaped by the connection's driver (a double quote inside is doubled). A name that already

@@ -3,6 +3,7 @@
 // written by the module, and a row another session holds is waited for a bounded time.
 #include "ModuleFixture.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
@@ -22,8 +23,8 @@ class TestDataConcorrencia : public QObject {
     void abre(int id) {
         upd = std::make_unique<TUpdateSQL>(nullptr, "UPD_MainTable");
         upd->InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
-        upd->ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho());
-        upd->DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho());
+        upd->ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho(f->database()->Dialect()));
+        upd->DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho(f->database()->Dialect()));
         cabecalho = std::make_unique<TQuery>(nullptr, "MainTable");
         cabecalho->SetDatabaseName("Data_Base");
         cabecalho->SQL().Assign({"SELECT ID_ORDEM_TRANSFERENCIA, CODIGO_EMPRESA, CODIGO_EMPRESA_DESTINO, DATA_EMBARQUE,",

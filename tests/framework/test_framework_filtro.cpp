@@ -26,6 +26,9 @@ const QStringList Base = {"SELECT T.ID, T.NOME, T.VALOR, T.DATA, T.NOME AS APELI
 const QStringList Ordem = {"/* Clausula ORDER BY */", "ORDER BY ID"};
 const QString ErroCriterio = "Erro no Critério de Seleção!";
 const QString ErroData = "Data Inválida!\nFormato válido : DD/MM/AAAA";
+// A pattern names its escape character, the backslash, in a literal that means the same whatever
+// the session's standard_conforming_strings.
+const QString Escape = " ESCAPE E'\\\\'";
 
 using Linha = QStringList; // connector, field, operator, value, second value
 
@@ -114,11 +117,11 @@ private slots:
         QTest::addColumn<QList<int>>("ids");
         using L = QList<Linha>;
         using I = QList<int>;
-        QTest::newRow("contendo") << L{{"E", "NOME", "CONTENDO", "abc"}} << QStringList{"  \"nome\" LIKE '%abc%'"}
-                                  << I{5};
+        QTest::newRow("contendo") << L{{"E", "NOME", "CONTENDO", "abc"}}
+                                  << QStringList{"  \"nome\" LIKE '%abc%'" + Escape} << I{5};
         QTest::newRow("second row OU MAIOR on a number")
             << L{{"E", "NOME", "CONTENDO", "abc"}, {"OU", "VALOR", "MAIOR", "10"}}
-            << QStringList{"  \"nome\" LIKE '%abc%'", "OR  \"valor\" > 10"} << I{3, 4, 5};
+            << QStringList{"  \"nome\" LIKE '%abc%'" + Escape, "OR  \"valor\" > 10"} << I{3, 4, 5};
         QTest::newRow("quote doubled") << L{{"E", "NOME", "IGUAL", " D'Ávila "}}
                                        << QStringList{"  \"nome\" = 'D''Ávila'"} << I{3};
         QTest::newRow("entre dates") << L{{"E", "DATA", "ENTRE", "1/2/2024", "29/2/2024"}}
@@ -132,10 +135,12 @@ private slots:
             << L{{"OU", "ID", "MENOR", "3"}, {"E", "VALOR", "MAIOR IGUAL", "2.5"}}
             << QStringList{"  \"id\" < 3", "AND  \"valor\" >= 2.5"} << I{1, 2};
         QTest::newRow("iniciado, finalizado, diferente, menor igual")
-            << L{{"E", "NOME", "INICIADO", "Bo"}, {"OU", "NOME", "FINALIZADO", "ta"},
-                 {"E", "ID", "DIFERENTE", "1"}, {"OU", "VALOR", "MENOR IGUAL", "-1"}}
-            << QStringList{"  \"nome\" LIKE 'Bo%'", "OR  \"nome\" LIKE '%ta'", "AND  \"id\" <> 1",
-                           "OR  \"valor\" <= -1"}
+            << L{{"E", "NOME", "INICIADO", "Bo"},
+                 {"OU", "NOME", "FINALIZADO", "ta"},
+                 {"E", "ID", "DIFERENTE", "1"},
+                 {"OU", "VALOR", "MENOR IGUAL", "-1"}}
+            << QStringList{"  \"nome\" LIKE 'Bo%'" + Escape, "OR  \"nome\" LIKE '%ta'" + Escape,
+                           "AND  \"id\" <> 1", "OR  \"valor\" <= -1"}
             << I{2};
     }
     void criteria() {
@@ -198,6 +203,101 @@ private slots:
         QVERIFY(tabela->Active());
         QCOMPARE(tabela->RecNo(), 4);
         QCOMPARE(Ids(tabela.get()), (QList<int>{2, 3, 4, 5}));
+    }
+
+    // A backslash typed into a value is a plain character under CONTENDO, INICIADO and FINALIZADO,
+    // and a quote after it ends nothing, whatever the session's standard_conforming_strings (some
+    // hosts keep it off): the rows are those the server finds with plain text functions.
+    void backslashIsPlainText_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("referencia");
+        for (const char* setting : {"on", "off"}) {
+            const auto linha = [setting](const char* nome, const char* operador, const QString& valor,
+                                         const char* referencia) {
+                QTest::addRow("%s, standard_conforming_strings %s", nome, setting)
+                    << QString(setting) << QString(operador) << valor << QString(referencia);
+            };
+            linha("contendo a backslash", "CONTENDO", "\\", "strpos(nome, chr(92)) > 0");
+            linha("iniciado by a backslash", "INICIADO", "\\", "left(nome, 1) = chr(92)");
+            linha("finalizado by a backslash", "FINALIZADO", "\\", "right(nome, 1) = chr(92)");
+            linha("contendo a path", "CONTENDO", "a\\b", "strpos(nome, 'a' || chr(92) || 'b') > 0");
+            linha("igual, a quote after a backslash", "IGUAL", "x\\' OR 1=1 --",
+                  "nome = 'x' || chr(92) || ''' OR 1=1 --'");
+            linha("contendo, a quote after a backslash", "CONTENDO", "x\\' OR 1=1 --",
+                  "strpos(nome, 'x' || chr(92) || ''' OR 1=1 --') > 0");
+        }
+    }
+    void backslashIsPlainText() {
+        QFETCH(QString, setting);
+        QFETCH(QString, operador);
+        QFETCH(QString, valor);
+        QFETCH(QString, referencia);
+        banco->db.exec(
+            "INSERT INTO public.fw_filtro (id, nome) VALUES (6, 'a' || chr(92) || 'b'), "
+            "(7, chr(92) || 'inicio'), (8, 'fim' || chr(92)), (9, 'x' || chr(92) || ''' OR 1=1 --')");
+        QList<int> esperados;
+        QSqlQuery r =
+            banco->db.admin().exec("SELECT id FROM public.fw_filtro WHERE " + referencia + " ORDER BY id");
+        while (r.next())
+            esperados << r.value(0).toInt();
+        QVERIFY(!esperados.isEmpty());
+        banco->exec("SET standard_conforming_strings = " + setting);
+        const bool aplicado = filtra({{"E", "NOME", operador, valor}});
+        banco->exec("RESET standard_conforming_strings");
+        QVERIFY(aplicado);
+        QCOMPARE(Ids(tabela.get()), esperados);
+        QCOMPARE(dialogs->Count(), 0);
+    }
+
+    // The test statement holds the criteria as one group before its own condition, so that no
+    // connector of theirs lets it read rows.
+    void testStatementGroupsTheCriteria() {
+        const std::unique_ptr<TF_FiltroGlobal2> f(TForm::Create<TF_FiltroGlobal2>());
+        Adiciona(f->Q_Criterio(), {{"E", "ID", "IGUAL", "1"}, {"OU", "ID", "IGUAL", "2"}});
+        f->QryTeste->SQL().Assign(
+            Base + QStringList{"/* Clausula WHERE */", "WHERE ", "  \"id\" = 1", "OR  \"id\" = 2"});
+        f->QryTeste->ParamByName("MAXIMO").SetAsInteger(100);
+        QVERIFY(f->TestaCriterio(f->QryTeste));
+        const QStringList esperado =
+            Base + QStringList{"/* Clausula WHERE */", "WHERE (", "  \"id\" = 1", "OR  \"id\" = 2", ")", "AND 1 = 0"};
+        QCOMPARE(f->QryTeste->SQL().Lines(), esperado);
+    }
+
+    // Criteria that pass the test statement and fail only when the list reads its rows (a column
+    // that cannot be computed for item 3) leave the list as it was: its statement, its rows, its
+    // buttons and the criteria it hands to the next dialog, with the error in the user's words.
+    void failedOpenLeavesTheListAsItWas() {
+        TF_EntryGrid5::CriaDialogoFiltro = TF_FiltroGlobal2::Cria;
+        TF_Lista* lista = TForm::Create<TF_Lista>();
+        lista->MainTable->SQL().Assign(QStringList{"SELECT T.ID, T.NOME, 10 / (T.VALOR - 12) AS Q FROM",
+                                                   Base[1], "/* Clausula WHERE */", "WHERE ",
+                                                   "  \"id\" < 3"} +
+                                       Ordem);
+        lista->MainTable->ParamByName("MAXIMO").SetAsInteger(100);
+        QVERIFY(showActive(lista));
+        const QStringList antes = lista->MainTable->SQL().Lines();
+        const QList<bool> botoes{lista->B_Altera->Enabled(), lista->B_Exclui->Enabled(),
+                                 lista->B_Print->Enabled()};
+        QCOMPARE(Ids(lista->MainTable), (QList<int>{1, 2}));
+        Quando q([] { return DialogoAberto() != nullptr; },
+                 [] {
+                     TF_FiltroGlobal2* d = DialogoAberto();
+                     Adiciona(d->Q_Criterio(), {{"E", "ID", "MAIOR", "2"}});
+                     d->B_OK->Click();
+                 });
+        lista->B_Filtro->Click();
+        QVERIFY(q.Ran());
+        QCOMPARE(dialogs->Texts(), QStringList{ErroCriterio});
+        QCOMPARE(lista->MainTable->SQL().Lines(), antes);
+        QVERIFY(lista->MainTable->Active());
+        QCOMPARE(Ids(lista->MainTable), (QList<int>{1, 2}));
+        QCOMPARE(
+            (QList<bool>{lista->B_Altera->Enabled(), lista->B_Exclui->Enabled(), lista->B_Print->Enabled()}),
+            botoes);
+        QCOMPARE(lista->Q_Criterio_Filtro2->RecordCount(), 0);
+        lista->Free();
     }
 
     // A NUL never reaches a criterion: the row's value field refuses it, naming the field.

@@ -255,6 +255,63 @@ private slots:
             QCOMPARE(ordersDigest(db->admin()), before);
     }
 
+    // Writes through the tables need an origin the login may use, before and after: no insert for
+    // another company, no order moved to an origin out of reach, no item written on an order the
+    // login only receives. Order 1 is pending, 1 -> 2.
+    void writesNeedTheOrigin_data() {
+        QTest::addColumn<QList<int>>("companies");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        const QString order =
+            "INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia, codigo_empresa, "
+            "codigo_empresa_destino, situacao) VALUES ";
+        const QString header = "UPDATE morva_pcp.ordem_transferencia SET %1 WHERE id_ordem_transferencia = 1";
+        const QString denied = "Usuário sem permissão para gravar este registro na tabela %1.";
+        QTest::newRow("insert 1 -> 5 by a login of 5")
+            << QList<int>{5} << order + "(900, 1, 5, 'P')" << denied.arg("ordem_transferencia");
+        QTest::newRow("insert 5 -> 1 by a login of 5") << QList<int>{5} << order + "(900, 5, 1, 'P')"
+                                                       << "rows=1";
+        QTest::newRow("insert 1 -> 2 by a login of 2")
+            << QList<int>{2} << order + "(900, 1, 2, 'P')" << denied.arg("ordem_transferencia");
+        QTest::newRow("origin moved to 5 by a login of 2")
+            << QList<int>{2} << header.arg("codigo_empresa = 5") << "rows=0";
+        QTest::newRow("origin moved to 5 by a login of 1")
+            << QList<int>{1} << header.arg("codigo_empresa = 5") << denied.arg("ordem_transferencia");
+        QTest::newRow("origin moved to 5 by a login of 1 and 5")
+            << QList<int>{1, 5} << header.arg("codigo_empresa = 5") << "rows=1";
+        QTest::newRow("remark by a login of the origin only")
+            << QList<int>{1} << header.arg("observacao_expedicao = 'x'") << "rows=1";
+        QTest::newRow("item price by a login of 2")
+            << QList<int>{2}
+            << "UPDATE morva_pcp.ordem_transferencia_item SET valor_unitario = 0.01 WHERE "
+               "id_ordem_transferencia = 1"
+            << "rows=0";
+        QTest::newRow("item price by a login of 1")
+            << QList<int>{1}
+            << "UPDATE morva_pcp.ordem_transferencia_item SET valor_unitario = 0.01 WHERE "
+               "id_ordem_transferencia = 1"
+            << "rows=3";
+        QTest::newRow("item added by a login of 2")
+            << QList<int>{2}
+            << "INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
+               "id_ordem_transferencia, "
+               "sequencial_produto, tipo_unidade, quantidade, valor_unitario) VALUES (900, 1, 4, 'U', 1, 1)"
+            << denied.arg("ordem_transferencia_item");
+        QTest::newRow("item deleted by a login of 2")
+            << QList<int>{2}
+            << "DELETE FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 1"
+            << "rows=0";
+    }
+    void writesNeedTheOrigin() {
+        QFETCH(QList<int>, companies);
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Login login(*db, "login", "morva_user", companies);
+        const QString before = ordersDigest(db->admin());
+        QCOMPARE(outcome(login.connection(), sql), expected);
+        QCOMPARE(ordersDigest(db->admin()) != before, expected.startsWith("rows=") && expected != "rows=0");
+    }
+
     // Another company's order 1 (pending, 1 -> 2, three items) and 4 (released, 1 -> 2) for logins
     // allowed its origin, its destination, neither or both; through the tables and the routines.
     void loginsOnAnOrder_data() {
@@ -281,7 +338,7 @@ private slots:
             {"origin only", {1}, {"1/3", "rows=1", resituate, "rows=1", "rows=3", "ok", "ok", "ok", "ok"}},
             {"destination only",
              {2},
-             {"1/3", "rows=1", resituate, "rows=1", "rows=3", originOnly.arg(1).arg("liberá-la"),
+             {"1/3", "rows=0", "rows=0", "rows=0", "rows=0", originOnly.arg(1).arg("liberá-la"),
               originOnly.arg(4).arg("desfazer a sua liberação"), "ok",
               originOnly.arg(4).arg("cancelar uma Ordem de Transferência liberada")}},
             {"neither",

@@ -79,41 +79,55 @@ private slots:
         QCOMPARE(userMessage(db->app(), raw), message);
     }
 
+    // The same answers whatever the session's standard_conforming_strings, which some hosts keep
+    // off: the routine's patterns are written for it on and pin it.
     void anyTextIsAnswered_data() {
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("only the library's tail") << "QPSQL: Unable to create query"
-                                                 << "QPSQL: Unable to create query";
-        QTest::newRow("plain text") << "Falha ao gravar"
-                                    << "Falha ao gravar";
-        QTest::newRow("own lines that look like prefixes")
-            << "Erro: estoque insuficiente\nContexto: expedição"
-            << "Erro: estoque insuficiente\nContexto: expedição";
-        QTest::newRow("localized prefixes") << "ERRO:  A ordem está bloqueada\nDETALHE:  Aguarde a "
-                                               "expedição\nCONTEXTO:  função PL/pgSQL x() linha 3"
-                                            << "A ordem está bloqueada\nAguarde a expedição";
-        QTest::newRow("lost connection")
-            << "FATAL:  terminating connection due to administrator command\n(57P01) QPSQL: Unable to create "
-               "query"
-            << "A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.";
-        QTest::newRow("unique with the key's values")
-            << "ERROR:  duplicate key value violates unique constraint \"uk_x\"\nDETAIL:  Key (a, b)=(1, 2) "
-               "already exists.\n(23505) QPSQL: Unable to create query"
-            << "Registro duplicado: já existe um registro com a, b = 1, 2 (restrição uk_x).";
-        QTest::newRow("missing reference with the key's values")
-            << "ERROR:  insert or update on table \"t\" violates foreign key constraint \"t_fk\"\nDETAIL:  "
-               "Key "
-               "(p)=(999) is not present in table \"produto\".\n(23503) QPSQL: Unable to create query"
-            << "O valor 999 informado em p não existe na tabela produto (restrição t_fk).";
-        QTest::newRow("unbalanced quotes and brackets") << "ERROR: \"(( ^ [x"
-                                                        << "\"(( ^ [x";
+        for (const char* setting : {"on", "off"}) {
+            const auto newRow = [setting](const char* name) -> QTestData& {
+                return QTest::addRow("%s, standard_conforming_strings %s", name, setting) << QString(setting);
+            };
+            newRow("empty") << ""
+                            << "";
+            newRow("only the library's tail") << "QPSQL: Unable to create query"
+                                              << "QPSQL: Unable to create query";
+            newRow("plain text") << "Falha ao gravar"
+                                 << "Falha ao gravar";
+            newRow("own lines that look like prefixes") << "Erro: estoque insuficiente\nContexto: expedição"
+                                                        << "Erro: estoque insuficiente\nContexto: expedição";
+            newRow("localized prefixes") << "ERRO:  A ordem está bloqueada\nDETALHE:  Aguarde a "
+                                            "expedição\nCONTEXTO:  função PL/pgSQL x() linha 3"
+                                         << "A ordem está bloqueada\nAguarde a expedição";
+            newRow("lost connection")
+                << "FATAL:  terminating connection due to administrator command\n(57P01) QPSQL: Unable to "
+                   "create "
+                   "query"
+                << "A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.";
+            newRow("unique with the key's values")
+                << "ERROR:  duplicate key value violates unique constraint \"uk_x\"\nDETAIL:  Key (a, b)=(1, "
+                   "2) "
+                   "already exists.\n(23505) QPSQL: Unable to create query"
+                << "Registro duplicado: já existe um registro com a, b = 1, 2 (restrição uk_x).";
+            newRow("missing reference with the key's values")
+                << "ERROR:  insert or update on table \"t\" violates foreign key constraint "
+                   "\"t_fk\"\nDETAIL:  "
+                   "Key "
+                   "(p)=(999) is not present in table \"produto\".\n(23503) QPSQL: Unable to create query"
+                << "O valor 999 informado em p não existe na tabela produto (restrição t_fk).";
+            newRow("unbalanced quotes and brackets") << "ERROR: \"(( ^ [x"
+                                                     << "\"(( ^ [x";
+        }
     }
     void anyTextIsAnswered() {
+        QFETCH(QString, setting);
         QFETCH(QString, raw);
         QFETCH(QString, message);
-        QCOMPARE(userMessage(db->app(), raw), message);
+        hostdb::exec(db->app(), "SET standard_conforming_strings = " + setting);
+        const QString answer = userMessage(db->app(), raw);
+        hostdb::exec(db->app(), "RESET standard_conforming_strings");
+        QCOMPARE(answer, message);
     }
 
     void nullStaysNull() {

@@ -260,6 +260,34 @@ private slots:
         QCOMPARE(count(*db, "SELECT count(*) FROM morva_ven.pedido"), salesOrders);
     }
 
+    // The cancel reason's check means the same whatever the session's standard_conforming_strings,
+    // which some hosts keep off: blanks do not count, thirteen characters are enough.
+    void cancelReasonUnderEitherStringSetting_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message"); // empty when the order was cancelled
+        const QString tooShort =
+            "ATENÇÃO! O Motivo Cancelamento deverá conter no mínimo 10 caracteres. Por favor verifique.";
+        for (const char* setting : {"on", "off"}) {
+            QTest::addRow("twelve blanks, %s", setting) << QString(setting) << QString(12, ' ') << tooShort;
+            QTest::addRow("thirteen characters, %s", setting)
+                << QString(setting) << "Cliente saiu!" << QString();
+        }
+    }
+    void cancelReasonUnderEitherStringSetting() {
+        QFETCH(QString, setting);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        exec(db->app(), "SET standard_conforming_strings = " + setting);
+        const QString raw = tryExec(db->app(), kCancel, {1.0, reason});
+        exec(db->app(), "RESET standard_conforming_strings");
+        QCOMPARE(raw.isEmpty() ? QString() : userMessage(db->app(), raw), message);
+        QCOMPARE(db->scalar("SELECT situacao || '|' || coalesce(motivo_cancelamento, '-') FROM "
+                            "morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1")
+                     .toString(),
+                 message.isEmpty() ? "C|" + reason : QString("P|-"));
+    }
+
     // An undo leaves a pending order that nothing of its release is left on: no sales order, no
     // links, no release columns, and for a shipped order of operation 'A' no packing list,
     // carrier, plate or shipped quantities either. A pending order still linked to a sales order

@@ -241,8 +241,34 @@ private slots:
         QTest::newRow("above the maximum, up to the liberated price") << liberadoAcima << 12.9 << "" << true;
         QTest::newRow("above the liberated price")
             << liberadoAcima << 13.1 << "O valor máximo permitido é de R$ 13,0000" << false;
-        QTest::newRow("unit price 0 skips the maximum")
-            << minimo + "UPDATE morva_ven.item_preco SET preco_minimo = 0" << 0.0 << "" << true;
+        // A price of zero or below is refused whatever the limits say, as the release would refuse it.
+        QTest::newRow("unit price 0") << minimo + "UPDATE morva_ven.item_preco SET preco_minimo = 0" << 0.0
+                                      << ValorUnitarioInvalido << false;
+        QTest::newRow("negative unit price, price rules off")
+            << minimo + "DELETE FROM morva.config_morva" << -1.0 << ValorUnitarioInvalido << false;
+        // The item form suggests to cents what the limits keep to four decimals: its suggestion of
+        // a limit meets that limit; a cent beyond it does not.
+        const QString promocaoArredondada =
+            promocao + "UPDATE morva_ven.item_preco SET preco = 11.27 WHERE sequencial_tabela_preco = 2 "
+                       "AND sequencial_produto = 3;"
+                       "UPDATE morva_ven.promocao_produto SET desconto = 12.5, valor_desconto = 0 "
+                       "WHERE id_promocao = 2 AND sequencial_produto = 3;";
+        const double sugestaoPromocao = TF_OrdemTransferenciaDetalheProduto::ArredondaPreco(
+            TF_OrdemTransferenciaDetalheProduto::PrecoPromocaoProduto(11.27, 12.5, 0));
+        QTest::newRow("the suggestion of a 12.5 % promotion on 11.27 (9.8613)")
+            << promocaoArredondada << sugestaoPromocao << "" << true;
+        QTest::newRow("a cent below the suggestion of the promotion")
+            << promocaoArredondada << sugestaoPromocao - 0.01
+            << "Valor unitário não pode ser menor que 9,8613 !" << false;
+        const QString maximoArredondado =
+            minimo + "UPDATE morva_ven.item_preco SET preco = 3.335, preco_minimo = 0, preco_maximo = 3.335 "
+                     "WHERE sequencial_tabela_preco = 2 AND sequencial_produto = 3;";
+        const double sugestaoTabela = TF_OrdemTransferenciaDetalheProduto::ArredondaPreco(3.335);
+        QTest::newRow("the suggestion of a list price of 3.3350 that is the maximum")
+            << maximoArredondado << sugestaoTabela << "" << true;
+        QTest::newRow("a cent above the suggestion of the maximum")
+            << maximoArredondado << sugestaoTabela + 0.01 << "O valor máximo permitido é de R$ 3,3350"
+            << false;
         const QString semLinha = "UPDATE morva_ven.tabela_preco SET sequencial_tabela_base = NULL "
                                  "WHERE sequencial_tabela_preco = 2;"
                                  "DELETE FROM morva_ven.item_preco WHERE sequencial_tabela_preco = 2 "
@@ -279,6 +305,8 @@ private slots:
         QVERIFY(!g.transacao);
         if (!gravado && texto.startsWith("O valor máximo"))
             QCOMPARE(g.foco, QString("edtQuantidade")); // no field for the maximum
+        if (texto == ValorUnitarioInvalido)
+            QCOMPARE(g.foco, QString("edtValorUnitario"));
         if (gravado)
             QCOMPARE(f.noBanco("SELECT valor_unitario FROM morva_pcp.ordem_transferencia_item "
                                "WHERE id_ordem_transferencia = 1 AND sequencial_produto = 3")

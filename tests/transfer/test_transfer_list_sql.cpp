@@ -375,8 +375,8 @@ private slots:
     void headerIsInsertedChangedAndDeleted() {
         TUpdateSQL upd(nullptr, "UPD_MainTable");
         upd.InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
-        upd.ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho());
-        upd.DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho());
+        upd.ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho(f->database.Dialect()));
+        upd.DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho(f->database.Dialect()));
         auto q = lista(1);
         q->CachedUpdates = true;
         q->UpdateObject = &upd;

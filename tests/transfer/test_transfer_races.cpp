@@ -5,6 +5,7 @@
 // reads why he lost. Stale saves and deletes send the module's header statements with the values
 // of a list row read before the first user's change.
 #include "TestDatabase.h"
+#include "platform/db/TPostgresDialect.h"
 #include "tests/hostdb/HostDbSql.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
@@ -60,14 +61,14 @@ QString statement(const QString& operation) {
     if (operation == "save naming SITUACAO")
         return kSaveNamingSituacao.join('\n');
     if (operation == "module's save")
-        return OrdemTransferenciaSQL::AlteraCabecalho().join('\n');
+        return OrdemTransferenciaSQL::AlteraCabecalho(TPostgresDialect()).join('\n');
     if (operation == "module's delete")
-        return OrdemTransferenciaSQL::ExcluiCabecalho().join('\n');
+        return OrdemTransferenciaSQL::ExcluiCabecalho(TPostgresDialect()).join('\n');
     return {};
 }
 
 // The list row of an order as read by a user (column names in upper case), with his change to
-// the remark.
+// the remark (the remark as read stays under OLD_OBSERVACAO_EXPEDICAO).
 QVariantMap staleRow(const QSqlDatabase& admin, int order) {
     QSqlQuery q = exec(
         admin,
@@ -76,11 +77,13 @@ QVariantMap staleRow(const QSqlDatabase& admin, int order) {
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
             row[q.record().fieldName(i).toUpper()] = q.value(i);
+    row["OLD_OBSERVACAO_EXPEDICAO"] = row["OBSERVACAO_EXPEDICAO"];
     row["OBSERVACAO_EXPEDICAO"] = kStaleRemark;
     return row;
 }
 
-// Runs an operation with its parameters taken from the row (OLD_NAME: the value as read): empty
+// Runs an operation with its parameters taken from the row (OLD_NAME: the value as read, the
+// row's own OLD_NAME where it has one): empty
 // when a routine completed, "rows=N" when a statement went through, else the user's message.
 QString run(const QSqlDatabase& c, const QString& sql, const QVariantMap& row) {
     QSqlQuery q(c);
@@ -88,7 +91,8 @@ QString run(const QSqlDatabase& c, const QString& sql, const QVariantMap& row) {
     QRegularExpressionMatchIterator names = QRegularExpression(":([A-Z_]+)").globalMatch(sql);
     while (names.hasNext()) {
         const QString name = names.next().captured(1);
-        q.bindValue(":" + name, row.value(name.startsWith("OLD_") ? name.mid(4) : name));
+        q.bindValue(":" + name, row.contains(name) ? row.value(name)
+                                                   : row.value(name.mid(name.startsWith("OLD_") ? 4 : 0)));
     }
     ok = ok && q.exec();
     if (!ok)
