@@ -52,9 +52,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name)
     B_Pesquisa->SetGlyph(TGlyph::Find);
     B_Pesquisa->SetBounds(332, 26, 86, 24);
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
-    const QList<QWidget*> ordem{RadioConteudo, RadioIniciado, RadioFinalizado, Word_Search, DBGrid1};
-    for (int i = 1; i < ordem.size(); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    OrdemTabulacao({RadioConteudo, RadioIniciado, RadioFinalizado, Word_Search, DBGrid1});
 
     DBGrid1->OnTitleClick = [this](TColumn* c) { DBGrid1TitleClick(c); };
 

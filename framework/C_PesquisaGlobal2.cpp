@@ -24,11 +24,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name)
     ToolBar1 = BarraPesquisa;
     siLang_F_PesquisaGlobal2 = Traducoes;
 
-    ComboBox1 = new TComboBox(Panel1, "ComboBox1");
-    ComboBox1->setGeometry(8, 5, 200, 21);
-    ComboBox2 = new TComboBox(Panel1, "ComboBox2");
-    ComboBox2->setGeometry(214, 5, 90, 21);
-    ComboBox2->SetItems(OperadoresPesquisa2);
+    CriaListasPesquisa(Panel1, 200, OperadoresPesquisa2, ComboBox1, ComboBox2);
     Word_Search->setGeometry(310, 5, 300, 21);
     Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {
         Word_SearchKeyDown(s, key, shift);
@@ -39,10 +35,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name)
     B_Pesquisa->SetBounds(616, 3, 80, 24);
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
     CriaRadiosCaixa(Panel1, {8, 31}, RadioMaiuscula, RadioMinuscula, RadioIdentico);
-    const QList<QWidget*> ordem{ComboBox1,      ComboBox2,     Word_Search, RadioMaiuscula,
-                                RadioMinuscula, RadioIdentico, DBGrid1};
-    for (int i = 1; i < ordem.size(); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    OrdemTabulacao(
+        {ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico, DBGrid1});
 
     DBGrid1->OnTitleClick = [this](TColumn* c) { DBGrid1TitleClick(c); };
     DBGrid1->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {

@@ -133,16 +133,10 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner, const QString& name)
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
 
     Word_Search->setGeometry(280, 5, 252, 21);
-    ComboBox1 = new TComboBox(Panel1, "ComboBox1");
-    ComboBox1->setGeometry(8, 5, 170, 21);
-    ComboBox2 = new TComboBox(Panel1, "ComboBox2");
-    ComboBox2->setGeometry(184, 5, 90, 21);
-    ComboBox2->SetItems(OperadoresPesquisa);
+    CriaListasPesquisa(Panel1, 170, OperadoresPesquisa, ComboBox1, ComboBox2);
     CriaRadiosCaixa(Panel1, {8, 31}, RadioMaiuscula, RadioMinuscula, RadioIdentico);
-    const QList<QWidget*> ordem{Word_Search,    ComboBox1,     ComboBox2, RadioMaiuscula,
-                                RadioMinuscula, RadioIdentico, DBGrid1};
-    for (int i = 1; i < ordem.size(); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    OrdemTabulacao(
+        {Word_Search, ComboBox1, ComboBox2, RadioMaiuscula, RadioMinuscula, RadioIdentico, DBGrid1});
     Word_Search->OnChange = [this](QObject* s) { Word_SearchChange(s); };
     Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {
         Word_SearchKeyDown(s, key, shift);

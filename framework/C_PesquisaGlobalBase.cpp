@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/ui/TAlignLayout.h"
+#include "platform/ui/TComboBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TMenuItem.h"
@@ -97,6 +98,11 @@ void TF_PesquisaGlobalBase::SegueIdioma() {
         Traducoes->SetLangDispatcher(dispatcher);
 }
 
+void TF_PesquisaGlobalBase::OrdemTabulacao(const QList<QWidget*>& ordem) {
+    for (int i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+}
+
 void TF_PesquisaGlobalBase::B_OKClick(QObject*) {
     SetModalResult(mrOk);
 }
@@ -115,6 +121,15 @@ void TF_PesquisaGlobalBase::B_CancelaClick(QObject*) {
 
 void TF_PesquisaGlobalBase::Cancela1Click(QObject*) {
     B_Cancela->Click();
+}
+
+void CriaListasPesquisa(QWidget* parent, int largura, const QStringList& operadores, TComboBox*& ComboBox1,
+                        TComboBox*& ComboBox2) {
+    ComboBox1 = new TComboBox(parent, "ComboBox1");
+    ComboBox1->setGeometry(8, 5, largura, 21);
+    ComboBox2 = new TComboBox(parent, "ComboBox2");
+    ComboBox2->setGeometry(14 + largura, 5, 90, 21);
+    ComboBox2->SetItems(operadores);
 }
 
 void CriaRadiosCaixa(QWidget* parent, QPoint origin, TRadioButton*& RadioMaiuscula,

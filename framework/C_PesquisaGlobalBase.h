@@ -81,7 +81,14 @@ protected:
     TsiLang* Traducoes;
     // Takes the data module's language dispatcher (the global instances are made before it).
     void SegueIdioma();
+    // The Tab order of the generation's controls, the grid last.
+    void OrdemTabulacao(const QList<QWidget*>& ordem);
 };
+
+// The column list (width wide) and, beside it, the operator list of a word search by column, at
+// the top of parent.
+void CriaListasPesquisa(QWidget* parent, int largura, const QStringList& operadores, TComboBox*& ComboBox1,
+                        TComboBox*& ComboBox2);
 
 // The three case choices in a row from origin inside parent, "&Maiúsculas" checked.
 void CriaRadiosCaixa(QWidget* parent, QPoint origin, TRadioButton*& RadioMaiuscula,

@@ -68,6 +68,18 @@ struct Fixture {
         edtTipo->SetDataField(QStringLiteral("TIPO"));
     }
     ~Fixture() { form->Free(); }
+
+    // The counting-mode group on the kind, "Unidade" and "Quilos" side by side.
+    TDBRadioGroup* tipoUnidade() {
+        auto* rg = new TDBRadioGroup(form, QStringLiteral("rgTipoUnidadeMedida"));
+        rg->setGeometry(10, 130, 200, 50);
+        rg->SetColumns(2);
+        rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+                     {QStringLiteral("U"), QStringLiteral("P")});
+        rg->SetDataSource(&source);
+        rg->SetDataField(QStringLiteral("TIPO"));
+        return rg;
+    }
 };
 
 } // namespace
@@ -407,13 +419,7 @@ void TestControls::gridKeepsCursorAndSelection() {
 
 void TestControls::radioGroupAndCheckBoxWriteOnClick() {
     Fixture f;
-    auto* rg = new TDBRadioGroup(f.form, QStringLiteral("rgTipoUnidadeMedida"));
-    rg->setGeometry(10, 130, 200, 50);
-    rg->SetColumns(2);
-    rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
-                 {QStringLiteral("U"), QStringLiteral("P")});
-    rg->SetDataSource(&f.source);
-    rg->SetDataField(QStringLiteral("TIPO"));
+    TDBRadioGroup* rg = f.tipoUnidade();
     auto* chk = new TDBCheckBox(f.form, QStringLiteral("chkAtivo"));
     chk->setGeometry(10, 190, 100, 22);
     chk->SetCaption(QStringLiteral("Ativo"));
@@ -447,13 +453,7 @@ void TestControls::radioGroupAndCheckBoxWriteOnClick() {
 // nothing was chosen yet.
 void TestControls::radioGroupChoosesByArrowKeys() {
     Fixture f;
-    auto* rg = new TDBRadioGroup(f.form, QStringLiteral("rgTipoUnidadeMedida"));
-    rg->setGeometry(10, 130, 200, 50);
-    rg->SetColumns(2);
-    rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
-                 {QStringLiteral("U"), QStringLiteral("P")});
-    rg->SetDataSource(&f.source);
-    rg->SetDataField(QStringLiteral("TIPO"));
+    TDBRadioGroup* rg = f.tipoUnidade();
     QWidget::setTabOrder(f.edtTipo, rg->Button(0));
     int clicks = 0;
     rg->OnClick = [&](QObject*) { ++clicks; };
