@@ -59,7 +59,8 @@ inline void activate(TForm* form) {
 }
 
 // Runs step once, as soon as ready() holds, from whatever event loop runs then (a modal display's
-// own). Stops looking when it goes, or after five seconds; a step that never ran fails the test.
+// own). Stops looking when it goes, or after five seconds; a step that never ran fails the test
+// unless the test asked whether it ran.
 class Quando {
 public:
     Quando(std::function<bool()> ready, std::function<void()> step) {
@@ -77,24 +78,29 @@ public:
         m_timer.start();
     }
     ~Quando() {
-        if (!m_ran)
+        if (!m_ran && !m_asked)
             failUnrun(QStringLiteral("a step waiting for its moment never ran"));
     }
     Quando(const Quando&) = delete;
     Quando& operator=(const Quando&) = delete;
-    bool Ran() const { return m_ran; }
+    // A test that asks checks for itself whether the step ran (some expect that it did not).
+    bool Ran() const {
+        m_asked = true;
+        return m_ran;
+    }
 
 private:
     QTimer m_timer;
     int m_ticks = 0;
     bool m_ran = false;
+    mutable bool m_asked = false;
 };
 
 // Runs steps inside form's modal displays, one at a time, each while the form is shown modally and
 // no modal result is pending: a step that ends the display and is refused by the close protocol
 // is followed by the next one in the same display. Should the form still be shown a few seconds
 // after the last step (a failed check), the watchdog closes it and fails the test instead of
-// hanging. Stops when it goes; steps that never ran fail the test.
+// hanging. Stops when it goes; steps that never ran fail the test unless it asked how many ran.
 class WhileModal {
 public:
     WhileModal(TForm* form, QList<std::function<void()>> steps)
@@ -104,7 +110,7 @@ public:
         m_timer.start();
     }
     ~WhileModal() {
-        if (m_ran < m_steps.size())
+        if (m_ran < m_steps.size() && !m_asked)
             failUnrun(QStringLiteral("only %1 of %2 steps ran inside %3")
                           .arg(m_ran)
                           .arg(m_steps.size())
@@ -112,7 +118,11 @@ public:
     }
     WhileModal(const WhileModal&) = delete;
     WhileModal& operator=(const WhileModal&) = delete;
-    int Ran() const { return m_ran; }
+    // A test that asks checks the count itself.
+    int Ran() const {
+        m_asked = true;
+        return m_ran;
+    }
 
 private:
     void tick() {
@@ -136,4 +146,5 @@ private:
     QTimer m_timer;
     int m_ran = 0;
     int m_idle = 0;
+    mutable bool m_asked = false;
 };
