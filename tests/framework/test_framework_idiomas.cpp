@@ -2,6 +2,7 @@
 // captions, the IDS_ strings the forms show, the Portuguese text where a translation is empty, and
 // Qt's standard buttons; the '&' letters of every framework window are its own in each language.
 #include "FrameworkTest.h"
+#include "Screenshot.h"
 #include "ScriptedDialogs.h"
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
@@ -202,6 +203,8 @@ private slots:
             if (!reclama(b, b->text()))
                 return;
         }
+        if (language == 3 && janela == "TF_EntryGrid5")
+            SaveScreenshot(form.get(), "lista_ingles_com_filtro");
         for (QLabel* l : form->findChildren<QLabel*>())
             if (l->buddy() && !reclama(l->buddy(), l->text()))
                 return;

@@ -102,8 +102,12 @@ struct Cenario {
                   const QString& sql = Produtos, int resultField = 2, int defaultField = 1,
                   int defaultOperator = 3, const QString& order = {}) {
         steps.prepend([this] { activate(f); });
+        const int count = int(steps.size());
         WhileModal modal(f, std::move(steps));
-        return f->Open(sql, resultField, defaultField, defaultOperator, style, order);
+        const QVariant result = f->Open(sql, resultField, defaultField, defaultOperator, style, order);
+        if (modal.Ran() != count)
+            failUnrun(QStringLiteral("only %1 of %2 steps ran").arg(modal.Ran()).arg(count));
+        return result;
     }
     // The module's session reads backslashes in texts as escapes from now on, as some hosts keep it.
     void barrasComoEscape() { banco.exec("SET standard_conforming_strings = off"); }

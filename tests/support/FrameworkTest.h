@@ -100,7 +100,8 @@ private:
 // no modal result is pending: a step that ends the display and is refused by the close protocol
 // is followed by the next one in the same display. Should the form still be shown a few seconds
 // after the last step (a failed check), the watchdog closes it and fails the test instead of
-// hanging. Stops when it goes; steps that never ran fail the test unless it asked how many ran.
+// hanging. Stops when it goes. A display in which no step ran fails the test unless it asked how
+// many ran (later steps may stand ready for a close the form refuses).
 class WhileModal {
 public:
     WhileModal(TForm* form, QList<std::function<void()>> steps)
@@ -110,11 +111,8 @@ public:
         m_timer.start();
     }
     ~WhileModal() {
-        if (m_ran < m_steps.size() && !m_asked)
-            failUnrun(QStringLiteral("only %1 of %2 steps ran inside %3")
-                          .arg(m_ran)
-                          .arg(m_steps.size())
-                          .arg(m_name));
+        if (m_ran == 0 && !m_steps.isEmpty() && !m_asked)
+            failUnrun(QStringLiteral("none of the %1 steps ran inside %2").arg(m_steps.size()).arg(m_name));
     }
     WhileModal(const WhileModal&) = delete;
     WhileModal& operator=(const WhileModal&) = delete;

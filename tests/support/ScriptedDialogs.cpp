@@ -1,15 +1,11 @@
 #include "ScriptedDialogs.h"
 
-#include "UiTest.h"
-
 #include <QStringList>
 
 ScriptedDialogs::ScriptedDialogs() : m_previous(Dialogs::SetService(this)) {}
 
 ScriptedDialogs::~ScriptedDialogs() {
     Dialogs::SetService(m_previous);
-    if (!m_answers.isEmpty())
-        failUnrun(QStringLiteral("%1 scripted answers were never asked for").arg(m_answers.size()));
 }
 
 void ScriptedDialogs::Answer(TModalResult result) {

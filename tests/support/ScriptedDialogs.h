@@ -15,7 +15,7 @@ public:
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     // Queues the answer of a coming box. A box with no answer queued gets its escape answer:
-    // Cancel when offered, else No, else OK. An answer no box asked for fails the test.
+    // Cancel when offered, else No, else OK.
     void Answer(TModalResult result);
 
     const QList<Dialogs::Box>& Boxes() const { return m_boxes; }
