@@ -124,12 +124,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     caption({"B_Novo", "Novo1"}, {"&Novo", "&Nuevo", "&New"});
     caption({"B_Altera", "Altera1"}, {"&Altera", "&Edita", "&Edit"});
     caption({"B_Exclui", "Exclui1"}, {"&Exclui", "&Borra", "&Delete"});
-    caption({"B_Localiza"}, {"&Localiza", "En&contra", "&Find"});
-    caption({"B_Pesquisa_Principal"}, {"&Pesquisa"});
+    caption({"B_Localiza"}, {"&Localiza", "En&contra", "F&ind"});
+    caption({"B_Pesquisa_Principal"}, {"&Pesquisa", "Bús&queda", "&Search"});
     caption({"B_Filtro", "Filtro1"}, {"&Filtro", "&Filtro", "&Filter"});
     caption({"B_Print", "Imprime1"}, {"&Imprime", "&Imprime", "&Print"});
     caption({"B_Sair", "Sair1"}, {"&Sair", "&Salir", "E&xit"});
-    siLang_F_EntryGrid5->AddString("IDS_0", {"Listagem ", "Listado", "Report"});
+    // The listing's title is this text followed by the window's caption.
+    siLang_F_EntryGrid5->AddString("IDS_0", {"Listagem ", "Listado ", "Report "});
     siLang_F_EntryGrid5->SetLangDispatcher(dispatcher());
 
     OnCreate = [this](QObject* s) { FormCreate(s); };

@@ -98,8 +98,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner, "F_FiltroGloba
         return l;
     };
     Label2 = cabecalho("Label2", "Campo", 56);
-    Label3 = cabecalho("Label3", "Operador", 209);
-    Label4 = cabecalho("Label4", "Valor", 322);
+    Label3 = cabecalho("Label3", "Operador", 284);
+    Label4 = cabecalho("Label4", "Valor", 398);
     const auto navegador = [this](const QString& name, TGlyph glyph, const QString& hint, int left) {
         auto* b = new TSpeedButton(Panel1, name);
         b->SetGlyph(glyph);
@@ -146,12 +146,13 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner, "F_FiltroGloba
         return e;
     };
     DBComboBox3 = combo("DBComboBox3", "CONECTOR", {"E", "OU"}, 4, 48);
-    DBComboBox1 = combo("DBComboBox1", "CAMPO", {}, 56, 150);
-    DBComboBox2 = combo("DBComboBox2", "OPERADOR", Operadores, 209, 110);
+    // The field box shows the longest field names of the lists whole ("TRANSF_SEQUENCIAL_PEDIDO").
+    DBComboBox1 = combo("DBComboBox1", "CAMPO", {}, 56, 225);
+    DBComboBox2 = combo("DBComboBox2", "OPERADOR", Operadores, 284, 110);
     DBComboBox2->OnChange = [this](QObject* s) { DBComboBox2Change(s); };
-    DBEdit1 = edit("DBEdit1", "VALOR1", 322, 128);
+    DBEdit1 = edit("DBEdit1", "VALOR1", 398, 90);
     DBEdit1->setCursor(Qt::IBeamCursor);
-    DBEdit2 = edit("DBEdit2", "VALOR2", 453, 128);
+    DBEdit2 = edit("DBEdit2", "VALOR2", 492, 90);
     DBEdit2->setCursor(Qt::ForbiddenCursor);
     DBCtrlGrid1->SetDataSource(DS_Criterio);
     setTabOrder(DBComboBox3, DBComboBox1);

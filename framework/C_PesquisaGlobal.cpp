@@ -4,7 +4,6 @@
 #include "platform/db/TQuery.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TCursorGuard.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TRadioButton.h"
 #include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TToolBar.h"
 
 #include <QScopeGuard>
 
@@ -27,19 +25,11 @@ const QString OrdemDesc = QStringLiteral(" DESC /* ORDER DESC */");
 
 } // namespace
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : TForm(owner, name) {
-    SetCaption("Pesquisa ");
-    SetClientSize(426, 336);
-    CriaFaixa(this, this);
-    const QSize size(65, 26);
-    B_OK = CriaBotao(ToolBar1, "B_OK", "&OK", {}, TGlyph::Ok, size, false);
-    B_Cancela = CriaBotao(ToolBar1, "B_Cancela", "&Cancela", {}, TGlyph::Cancel, size, false);
-    B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
-    B_Cancela->OnClick = [this](QObject* s) { B_CancelaClick(s); };
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name)
+    : TF_PesquisaGlobalBase(owner, {name, {426, 336}, "ToolBar1", "siLang_F_PesquisaGlobal", "&Pesquisar"}) {
+    ToolBar1 = BarraPesquisa;
+    siLang_F_PesquisaGlobal = Traducoes;
 
-    Panel1 = new TPanel(this, "Panel1");
-    Panel1->setFixedHeight(54);
-    SetAlign(Panel1, alTop);
     Label1 = new TLabel(Panel1, "Label1", "Modo de Pesquisa:");
     Label1->setGeometry(8, 6, 96, 18);
     const auto modo = [this](const QString& name, const QString& caption, const QString& hint, int left) {
@@ -55,7 +45,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : TFor
     RadioFinalizado =
         modo("RadioFinalizado", "Finalizado por", "Considera o final do campo para executar a pesquisa", 306);
     RadioConteudo->SetChecked(true);
-    Word_Search = new TEdit(Panel1, "Word_Search");
     Word_Search->setGeometry(8, 28, 318, 21);
     Word_Search->SetText("%");
     B_Pesquisa = new TSpeedButton(Panel1, "B_Pesquisa");
@@ -63,54 +52,37 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : TFor
     B_Pesquisa->SetGlyph(TGlyph::Find);
     B_Pesquisa->SetBounds(332, 26, 86, 24);
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
+    OrdemTabulacao({RadioConteudo, RadioIniciado, RadioFinalizado, Word_Search, DBGrid1});
 
-    CriaGradePesquisa(this, Query, DataSource1, DBGrid1);
-    DBGrid1->OnDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn* c) { DBGrid1TitleClick(c); };
 
-    PopupMenu1 = new TPopupMenu(this, "PopupMenu1");
-    Pesquisar1 = PopupMenu1->Add("Pesquisar1", "&Pesquisar", QKeySequence(Qt::Key_F3),
-                                 [this](QObject* s) { Pesquisar1Click(s); });
-    N1 = PopupMenu1->Add("N1", "-");
-    OK1 = PopupMenu1->Add("OK1", "OK", QKeySequence(Qt::Key_Return), [this](QObject* s) { OK1Click(s); });
-    Cancela1 = PopupMenu1->Add("Cancela1", "Cancela", QKeySequence(Qt::Key_Escape),
-                               [this](QObject* s) { Cancela1Click(s); });
-    SetPopupMenu(PopupMenu1);
-    TPopupMenu::Attach(DBGrid1, PopupMenu1);
-    PopupMenu2 = new TPopupMenu(this, "PopupMenu2");
     Pesquisar2 = PopupMenu2->Add("Pesquisar2", "&Localizar", QKeySequence(Qt::Key_Return),
                                  [this](QObject* s) { Pesquisar2Click(s); });
     TPopupMenu::Attach(Panel1, PopupMenu2);
 
-    siLang_F_PesquisaGlobal = new TsiLang(this);
-    siLang_F_PesquisaGlobal->setObjectName("siLang_F_PesquisaGlobal");
-    TraducoesPesquisa(siLang_F_PesquisaGlobal, name);
     for (const char* n : {"B_Pesquisa", "Pesquisar1"})
-        siLang_F_PesquisaGlobal->AddCaption(n, {"&Pesquisar", "&Buscar", "&Search"});
-    siLang_F_PesquisaGlobal->AddCaption("Pesquisar2", {"&Localizar", "&Localizar", "&Find"});
-    siLang_F_PesquisaGlobal->AddCaption("Label1", {"Modo de Pesquisa:", "Modo de Búsqueda:", "Search mode:"});
-    siLang_F_PesquisaGlobal->AddCaption("RadioConteudo", {"Conteúdo", "Contenido", "Contents"});
-    siLang_F_PesquisaGlobal->AddCaption("RadioIniciado", {"Iniciado por", "Iniciado por", "Starts with"});
-    siLang_F_PesquisaGlobal->AddCaption("RadioFinalizado", {"Finalizado por", "Finalizado por", "Ends with"});
-    siLang_F_PesquisaGlobal->AddHint("RadioConteudo",
-                                     {"Considera o conteúdo do campo para executar a pesquisa",
-                                      "Considera el contenido del campo para ejecutar la búsqueda",
-                                      "Searches the whole contents of the field"});
-    siLang_F_PesquisaGlobal->AddHint("RadioIniciado",
-                                     {"Considera o início do campo para executar a pesquisa",
-                                      "Considera el inicio del campo para ejecutar la búsqueda",
-                                      "Searches the start of the field"});
-    siLang_F_PesquisaGlobal->AddHint("RadioFinalizado",
-                                     {"Considera o final do campo para executar a pesquisa",
-                                      "Considera el final del campo para ejecutar la búsqueda",
-                                      "Searches the end of the field"});
-    SegueIdioma(siLang_F_PesquisaGlobal);
+        Traducoes->AddCaption(n, {"&Pesquisar", "&Buscar", "&Search"});
+    Traducoes->AddCaption("Pesquisar2", {"&Localizar", "&Localizar", "&Find"});
+    Traducoes->AddCaption("Label1", {"Modo de Pesquisa:", "Modo de Búsqueda:", "Search mode:"});
+    Traducoes->AddCaption("RadioConteudo", {"Conteúdo", "Contenido", "Contents"});
+    Traducoes->AddCaption("RadioIniciado", {"Iniciado por", "Iniciado por", "Starts with"});
+    Traducoes->AddCaption("RadioFinalizado", {"Finalizado por", "Finalizado por", "Ends with"});
+    Traducoes->AddHint("RadioConteudo", {"Considera o conteúdo do campo para executar a pesquisa",
+                                         "Considera el contenido del campo para ejecutar la búsqueda",
+                                         "Searches the whole contents of the field"});
+    Traducoes->AddHint("RadioIniciado", {"Considera o início do campo para executar a pesquisa",
+                                         "Considera el inicio del campo para ejecutar la búsqueda",
+                                         "Searches the start of the field"});
+    Traducoes->AddHint("RadioFinalizado", {"Considera o final do campo para executar a pesquisa",
+                                           "Considera el final del campo para ejecutar la búsqueda",
+                                           "Searches the end of the field"});
+    SegueIdioma();
 
     OnShow = [this](QObject* s) { FormShow(s); };
 }
 
 QVariant TF_PesquisaGlobal::Open() {
-    SegueIdioma(siLang_F_PesquisaGlobal);
+    SegueIdioma();
     m_resultados.clear();
     const auto fecha = qScopeGuard([this] { Query->Close(); });
     if (ShowModal() != mrOk || !Query->Active() || Query->IsEmpty())
@@ -166,26 +138,6 @@ void TF_PesquisaGlobal::Pesquisar1Click(QObject*) {
 void TF_PesquisaGlobal::Pesquisar2Click(QObject*) {
     B_PesquisaClick(B_Pesquisa);
     SetActiveControl(DBGrid1);
-}
-
-void TF_PesquisaGlobal::B_OKClick(QObject*) {
-    SetModalResult(mrOk);
-}
-
-void TF_PesquisaGlobal::OK1Click(QObject*) {
-    B_OK->Click();
-}
-
-void TF_PesquisaGlobal::DBGrid1DblClick(QObject*) {
-    B_OK->Click();
-}
-
-void TF_PesquisaGlobal::B_CancelaClick(QObject*) {
-    SetModalResult(mrCancel);
-}
-
-void TF_PesquisaGlobal::Cancela1Click(QObject*) {
-    B_Cancela->Click();
 }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(TColumn* Column) {

@@ -5,13 +5,13 @@
 // lives from the library's load to LibExit, and every caller uses that instance.
 #pragma once
 
-#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobalBase.h"
 
 #include <QVariantList>
 
 class TLabel;
 
-class TF_PesquisaGlobal : public TForm {
+class TF_PesquisaGlobal : public TF_PesquisaGlobalBase {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget* owner = nullptr,
@@ -27,42 +27,21 @@ public:
     int ResultField = 1;
     bool WordSearch = false;
 
-    // --- components
-    TPanel* Panel_ToolBar;
-    TPanel* Panel_TopToolBar;
+    // --- components of its own (the others are the family's)
     TToolBar* ToolBar1;
-    TBevel* Bevel_Panel;
-    TSpeedButton* B_OK;
-    TSpeedButton* B_Cancela;
-    TPanel* Panel1;
     TLabel* Label1; // "Modo de Pesquisa:"
     TRadioButton* RadioConteudo;
     TRadioButton* RadioIniciado;
     TRadioButton* RadioFinalizado;
-    TEdit* Word_Search;
     TSpeedButton* B_Pesquisa;
-    TDBGrid* DBGrid1;
-    TQuery* Query;
-    TDataSource* DataSource1;
-    TPopupMenu* PopupMenu1;
-    TMenuItem* Pesquisar1;
-    TMenuItem* N1;
-    TMenuItem* OK1;
-    TMenuItem* Cancela1;
-    TPopupMenu* PopupMenu2; // of the search panel
-    TMenuItem* Pesquisar2;
+    TMenuItem* Pesquisar2; // of PopupMenu2, the search panel's
     TsiLang* siLang_F_PesquisaGlobal;
 
     // --- handlers
     void FormShow(QObject* Sender);
     void B_PesquisaClick(QObject* Sender);
-    void Pesquisar1Click(QObject* Sender);
+    void Pesquisar1Click(QObject* Sender) override;
     void Pesquisar2Click(QObject* Sender);
-    void B_OKClick(QObject* Sender);
-    void OK1Click(QObject* Sender);
-    void DBGrid1DblClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
     // Orders the rows by the column, ascending and descending in turn; a statement that fails
     // shows "Erro no filtro!" and the previous statement comes back.
     void DBGrid1TitleClick(TColumn* Column);

@@ -3,7 +3,6 @@
 #include "C_Form5.h"
 #include "platform/db/TQuery.h"
 #include "platform/lang/TsiLang.h"
-#include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"
@@ -12,7 +11,6 @@
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TRadioButton.h"
 #include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TToolBar.h"
 
 #include <QScopeGuard>
 
@@ -21,25 +19,12 @@ TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 const QStringList TF_PesquisaGlobal2::OperadoresPesquisa2 = {"Contendo", "Iniciado", "Finalizado", "=", "<",
                                                              "<=",       ">",        ">=",         "<>"};
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name) : TForm(owner, name) {
-    SetCaption("Pesquisa ");
-    SetClientSize(705, 440);
-    CriaFaixa(this, this);
-    const QSize size(65, 26);
-    B_OK = CriaBotao(ToolBar1, "B_OK", "&OK", {}, TGlyph::Ok, size, false);
-    B_Cancela = CriaBotao(ToolBar1, "B_Cancela", "&Cancela", {}, TGlyph::Cancel, size, false);
-    B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
-    B_Cancela->OnClick = [this](QObject* s) { B_CancelaClick(s); };
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name)
+    : TF_PesquisaGlobalBase(owner, {name, {705, 440}, "ToolBar1", "siLang_F_PesquisaGlobal2", "&Pesquisar"}) {
+    ToolBar1 = BarraPesquisa;
+    siLang_F_PesquisaGlobal2 = Traducoes;
 
-    Panel1 = new TPanel(this, "Panel1");
-    Panel1->setFixedHeight(54);
-    SetAlign(Panel1, alTop);
-    ComboBox1 = new TComboBox(Panel1, "ComboBox1");
-    ComboBox1->setGeometry(8, 5, 200, 21);
-    ComboBox2 = new TComboBox(Panel1, "ComboBox2");
-    ComboBox2->setGeometry(214, 5, 90, 21);
-    ComboBox2->SetItems(OperadoresPesquisa2);
-    Word_Search = new TEdit(Panel1, "Word_Search");
+    CriaListasPesquisa(Panel1, 200, OperadoresPesquisa2, ComboBox1, ComboBox2);
     Word_Search->setGeometry(310, 5, 300, 21);
     Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {
         Word_SearchKeyDown(s, key, shift);
@@ -50,42 +35,29 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name) : TF
     B_Pesquisa->SetBounds(616, 3, 80, 24);
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
     CriaRadiosCaixa(Panel1, {8, 31}, RadioMaiuscula, RadioMinuscula, RadioIdentico);
+    OrdemTabulacao(
+        {ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico, DBGrid1});
 
-    CriaGradePesquisa(this, Query, DataSource1, DBGrid1);
-    DBGrid1->OnDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn* c) { DBGrid1TitleClick(c); };
     DBGrid1->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {
         DBGrid1KeyDown(s, key, shift);
     };
 
-    PopupMenu1 = new TPopupMenu(this, "PopupMenu1");
-    Pesquisar1 = PopupMenu1->Add("Pesquisar1", "&Pesquisar", QKeySequence(Qt::Key_F3),
-                                 [this](QObject* s) { Pesquisar1Click(s); });
-    N1 = PopupMenu1->Add("N1", "-");
-    OK1 = PopupMenu1->Add("OK1", "OK", QKeySequence(Qt::Key_Return), [this](QObject* s) { OK1Click(s); });
-    Cancela1 = PopupMenu1->Add("Cancela1", "Cancela", QKeySequence(Qt::Key_Escape),
-                               [this](QObject* s) { Cancela1Click(s); });
-    SetPopupMenu(PopupMenu1);
-    TPopupMenu::Attach(DBGrid1, PopupMenu1);
-    PopupMenu2 = new TPopupMenu(this, "PopupMenu2");
     Localizar1 = PopupMenu2->Add("Localizar1", "&Localizar", QKeySequence(Qt::Key_Return),
                                  [this](QObject* s) { Localizar1Click(s); });
     TPopupMenu::Attach(Panel1, PopupMenu2);
 
-    siLang_F_PesquisaGlobal2 = new TsiLang(this);
-    siLang_F_PesquisaGlobal2->setObjectName("siLang_F_PesquisaGlobal2");
-    TraducoesPesquisa(siLang_F_PesquisaGlobal2, name);
     for (const char* n : {"B_Pesquisa", "Pesquisar1"})
-        siLang_F_PesquisaGlobal2->AddCaption(n, {"&Pesquisar", "&Buscar", "&Search"});
-    siLang_F_PesquisaGlobal2->AddCaption("Localizar1", {"&Localizar", "&Localizar", "&Find"});
-    SegueIdioma(siLang_F_PesquisaGlobal2);
+        Traducoes->AddCaption(n, {"&Pesquisar", "&Buscar", "&Search"});
+    Traducoes->AddCaption("Localizar1", {"&Localizar", "&Localizar", "&Find"});
+    SegueIdioma();
 
     OnShow = [this](QObject* s) { FormShow(s); };
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {
-    SegueIdioma(siLang_F_PesquisaGlobal2);
+    SegueIdioma();
     const auto fecha = qScopeGuard([this] { Query->Close(); });
     MontaSqlPesquisa(Query, SQL);
     Query->Open();
@@ -97,10 +69,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
                         int(OperadoresPesquisa2.size()));
         Panel1->setVisible(true);
         Pesquisar1->SetEnabled(true);
-        QStringList campos;
-        for (const TField* f : Query->Fields())
-            campos << f->FieldName();
-        ComboBox1->SetItems(campos);
+        ComboBox1->SetItems(NomesCampos(Query));
         ComboBox1->SetItemIndex(DefaultField - 1);
         ComboBox2->SetItemIndex(DefaultOperator - 1);
         Tag = 1;
@@ -141,29 +110,9 @@ void TF_PesquisaGlobal2::Word_SearchKeyDown(QObject*, int& Key, Qt::KeyboardModi
         B_Pesquisa->Click();
 }
 
-void TF_PesquisaGlobal2::B_OKClick(QObject*) {
-    SetModalResult(mrOk);
-}
-
-void TF_PesquisaGlobal2::OK1Click(QObject*) {
-    B_OK->Click();
-}
-
 void TF_PesquisaGlobal2::DBGrid1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
         B_OK->Click();
-}
-
-void TF_PesquisaGlobal2::DBGrid1DblClick(QObject*) {
-    B_OK->Click();
-}
-
-void TF_PesquisaGlobal2::B_CancelaClick(QObject*) {
-    SetModalResult(mrCancel);
-}
-
-void TF_PesquisaGlobal2::Cancela1Click(QObject*) {
-    B_Cancela->Click();
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(TColumn* Column) {

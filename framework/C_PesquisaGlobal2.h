@@ -6,7 +6,7 @@
 
 #include "C_PesquisaGlobal5.h"
 
-class TF_PesquisaGlobal2 : public TForm {
+class TF_PesquisaGlobal2 : public TF_PesquisaGlobalBase {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget* owner = nullptr,
@@ -22,45 +22,24 @@ public:
     // The word-search mode of the current display: 1 with the search panel, 0 without.
     int Tag = 0;
 
-    // --- components
-    TPanel* Panel_ToolBar;
-    TPanel* Panel_TopToolBar;
+    // --- components of its own (the others are the family's)
     TToolBar* ToolBar1;
-    TBevel* Bevel_Panel;
-    TSpeedButton* B_OK;
-    TSpeedButton* B_Cancela;
-    TPanel* Panel1;
     TComboBox* ComboBox1;
     TComboBox* ComboBox2;
-    TEdit* Word_Search;
     TSpeedButton* B_Pesquisa;
     TRadioButton* RadioMaiuscula;
     TRadioButton* RadioMinuscula;
     TRadioButton* RadioIdentico;
-    TDBGrid* DBGrid1;
-    TQuery* Query;
-    TDataSource* DataSource1;
-    TPopupMenu* PopupMenu1;
-    TMenuItem* Pesquisar1;
-    TMenuItem* N1;
-    TMenuItem* OK1;
-    TMenuItem* Cancela1;
-    TPopupMenu* PopupMenu2; // of the search panel
-    TMenuItem* Localizar1;
+    TMenuItem* Localizar1; // of PopupMenu2, the search panel's
     TsiLang* siLang_F_PesquisaGlobal2;
 
     // --- handlers
     void FormShow(QObject* Sender);
     void B_PesquisaClick(QObject* Sender);
-    void Pesquisar1Click(QObject* Sender);
+    void Pesquisar1Click(QObject* Sender) override;
     void Localizar1Click(QObject* Sender);
     void Word_SearchKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void B_OKClick(QObject* Sender);
-    void OK1Click(QObject* Sender);
     void DBGrid1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void DBGrid1DblClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
     void DBGrid1TitleClick(TColumn* Column);
 };
 

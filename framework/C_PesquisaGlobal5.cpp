@@ -1,12 +1,10 @@
 #include "C_PesquisaGlobal5.h"
 
 #include "C_Form5.h"
-#include "data/U_Datamodule_Library.h"
 #include "data/U_RotinasServidor.h"
-#include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TStrings.h"
 #include "platform/lang/TsiLang.h"
-#include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TCursorGuard.h"
 #include "platform/ui/TDBGrid.h"
@@ -17,10 +15,8 @@
 #include "platform/ui/TRadioButton.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
-#include "platform/ui/TToolBarStrip.h"
 #include "platform/ui/TToolSeparator.h"
 
-#include <QHeaderView>
 #include <QScopeGuard>
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
@@ -38,33 +34,31 @@ int ultimaLinhaCom(const QStringList& lines, const QString& marca) {
     return -1;
 }
 
+// expressao in the case of the search: both sides of a comparison go through the same function.
+QString ComCaixa(const QString& expressao, TCaixaPesquisa Caixa) {
+    switch (Caixa) {
+    case cpMaiusculas:
+        return "Upper(" + expressao + ")";
+    case cpMinusculas:
+        return "Lower(" + expressao + ")";
+    case cpIdentico:
+        break;
+    }
+    return expressao;
+}
+
 } // namespace
 
-QString TextoPesquisa(const QString& texto) {
-    QString limpo = texto.trimmed();
-    limpo.remove(QChar(0));
-    return limpo;
-}
-
-void ConfirmaPosicao(const QString& what, int position, int count) {
-    if (position < 1 || position > count)
-        throw Exception(QStringLiteral("%1 %2 fora de 1 a %3").arg(what).arg(position).arg(count));
-}
-
-QVariant ValorResultado(TQuery* query, int ResultField) {
-    if (!query->Active() || query->IsEmpty())
-        return {};
-    ConfirmaPosicao(QStringLiteral("Coluna de resultado"), ResultField, query->FieldCount());
-    return query->Field(ResultField - 1)->Value();
+QStringList LinhasDoComando(const QString& SQL) {
+    TStrings linhas;
+    linhas.SetText(SQL);
+    return linhas.Lines();
 }
 
 void MontaSqlPesquisa(TQuery* query, const QString& SQL, const QString& OrderField) {
-    QString umaLinha = SQL;
-    umaLinha.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    umaLinha.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    umaLinha.replace(QLatin1Char('\n'), QLatin1Char(' '));
     // Every engine takes a name after a derived table, and some require one.
-    QStringList lines{"SELECT * FROM (", umaLinha, ") PESQUISA", MarcaWhere, MarcaOrderBy};
+    QStringList lines = QStringList{"SELECT * FROM ("} + LinhasDoComando(SQL) +
+                        QStringList{") PESQUISA", MarcaWhere, MarcaOrderBy};
     if (!OrderField.trimmed().isEmpty())
         lines << "ORDER BY " + ColunaSql(query, OrderField.trimmed());
     query->Close();
@@ -78,21 +72,14 @@ void PesquisaPalavra(TQuery* query, const QString& Campo, TCaixaPesquisa Caixa, 
     if (!field)
         throw Exception(QStringLiteral("Coluna de pesquisa inexistente: %1").arg(Campo));
 
-    // The text takes the same case as the engine gives the column, accented letters included.
-    const QString valor = Caixa == cpMaiusculas   ? Texto.toUpper()
-                          : Caixa == cpMinusculas ? Texto.toLower()
-                                                  : Texto;
-    const TPredicado predicado = TF_PesquisaGlobal5::Predicado(Operador, valor);
+    const TPredicado predicado = TF_PesquisaGlobal5::Predicado(Operador, Texto, Caixa);
     // The case functions and the patterns work on texts; a column of another type is compared as
     // its text, as the host's engine does by itself.
     QString expressao = ColunaSql(query, Campo);
     if (!IsTextType(field->DataType()) &&
         (Caixa != cpIdentico || predicado.Texto.startsWith(QLatin1String("LIKE"))))
         expressao = "CAST(" + expressao + " AS VARCHAR(4000))";
-    if (Caixa == cpMaiusculas)
-        expressao = "Upper(" + expressao + ")";
-    else if (Caixa == cpMinusculas)
-        expressao = "Lower(" + expressao + ")";
+    expressao = ComCaixa(expressao, Caixa);
 
     QStringList lines = query->SQL().Lines();
     const int where = ultimaLinhaCom(lines, MarcaWhere);
@@ -107,70 +94,17 @@ void PesquisaPalavra(TQuery* query, const QString& Campo, TCaixaPesquisa Caixa, 
     query->Open();
 }
 
-void CriaGradePesquisa(TForm* form, TQuery*& Query, TDataSource*& DataSource1, TDBGrid*& DBGrid1) {
-    Query = new TQuery(form, "Query");
-    Query->SetDatabaseName(Data_Base);
-    DataSource1 = new TDataSource(form, "DataSource1");
-    DataSource1->SetDataSet(Query);
-    DBGrid1 = new TDBGrid(form, "DBGrid1");
-    DBGrid1->SetDataSource(DataSource1);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->setTabKeyNavigation(true);
-    QHeaderView* titles = DBGrid1->horizontalHeader();
-    titles->setSectionsClickable(true);
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    QFont bold = titles->font();
-    bold.setBold(true);
-    titles->setFont(bold);
-    SetAlign(DBGrid1, alClient);
-}
-
-void CriaRadiosCaixa(QWidget* parent, QPoint origin, TRadioButton*& RadioMaiuscula,
-                     TRadioButton*& RadioMinuscula, TRadioButton*& RadioIdentico) {
-    const auto radio = [&](const QString& name, const QString& caption, int step) {
-        auto* button = new TRadioButton(parent, name, caption);
-        button->setGeometry(origin.x() + step * 116, origin.y(), 110, 18);
-        return button;
-    };
-    RadioMaiuscula = radio("RadioMaiuscula", "&Maiúsculas", 0);
-    RadioMinuscula = radio("RadioMinuscula", "Mi&núsculas", 1);
-    RadioIdentico = radio("RadioIdentico", "&Idêntico", 2);
-    RadioMaiuscula->SetChecked(true);
-}
-
-TCaixaPesquisa CaixaEscolhida(const TRadioButton* RadioMinuscula, const TRadioButton* RadioIdentico) {
-    if (RadioMinuscula->Checked())
-        return cpMinusculas;
-    if (RadioIdentico->Checked())
-        return cpIdentico;
-    return cpMaiusculas;
-}
-
-void TraducoesPesquisa(TsiLang* lang, const QString& form) {
-    lang->AddCaption(form, {"Pesquisa ", "Búsqueda ", "Search "});
-    lang->AddCaption("B_OK", {"&OK", "&OK", "&OK"});
-    lang->AddCaption("B_Cancela", {"&Cancela", "&Cancelar", "&Cancel"});
-    lang->AddCaption("RadioMaiuscula", {"&Maiúsculas", "&Mayúsculas", "&Upper case"});
-    lang->AddCaption("RadioMinuscula", {"Mi&núsculas", "Mi&núsculas", "&Lower case"});
-    lang->AddCaption("RadioIdentico", {"&Idêntico", "&Idéntico", "&Exact"});
-    lang->AddCaption("OK1", {"OK", "OK", "OK"});
-    lang->AddCaption("Cancela1", {"Cancela", "Cancelar", "Cancel"});
-}
-
-void SegueIdioma(TsiLang* lang) {
-    TsiLangDispatcher* dispatcher = DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr;
-    if (lang->LangDispatcher() != dispatcher)
-        lang->SetLangDispatcher(dispatcher);
-}
-
-TPredicado TF_PesquisaGlobal5::Predicado(const QString& operador, const QString& valor) {
+TPredicado TF_PesquisaGlobal5::Predicado(const QString& operador, const QString& valor,
+                                         TCaixaPesquisa Caixa) {
     const QString v = TextoPesquisa(valor);
-    // The patterns name their escape character, so that a backslash typed is a plain character on
-    // every engine; '%' and '_' keep their meaning.
+    // The patterns name their escape character, so that a backslash typed is a plain character;
+    // E'\\' is one backslash whether the session reads backslashes in literals or not. '%' and '_'
+    // keep their meaning.
     QString padrao = v;
     padrao.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    const QString parametro = ":" + ParametroPesquisa + " ";
-    const QString like = "LIKE " + parametro + "ESCAPE '\\' ";
+    // The engine puts the text in the column's case by the same rules as the column.
+    const QString parametro = ComCaixa(":" + ParametroPesquisa, Caixa) + " ";
+    const QString like = "LIKE " + parametro + "ESCAPE E'\\\\' ";
     if (operador == QLatin1String("Contendo"))
         return {like, "%" + padrao + "%"};
     if (operador == QLatin1String("Iniciado"))
@@ -182,20 +116,11 @@ TPredicado TF_PesquisaGlobal5::Predicado(const QString& operador, const QString&
     return {operador + " " + parametro, v};
 }
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner, const QString& name) : TForm(owner, name) {
-    SetCaption("Pesquisa ");
-    SetClientSize(540, 438);
-
-    const TToolBarStrip strip = BuildToolBarStrip(this);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    Panel_TopToolBar = strip.Panel_TopToolBar;
-    ToolBar2 = strip.ToolBar1;
-    ToolBar2->setObjectName("ToolBar2");
-    Bevel_Panel = strip.Bevel_Panel;
-
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner, const QString& name)
+    : TF_PesquisaGlobalBase(owner, {name, {540, 438}, "ToolBar2", "siLang_F_PesquisaGlobal5", "&Localizar"}) {
+    ToolBar2 = BarraPesquisa;
+    siLang_F_PesquisaGlobal5 = Traducoes;
     const QSize size(65, 26);
-    B_OK = CriaBotao(ToolBar2, "B_OK", "&OK", {}, TGlyph::Ok, size, false);
-    B_Cancela = CriaBotao(ToolBar2, "B_Cancela", "&Cancela", {}, TGlyph::Cancel, size, false);
     ToolButton2 = CriaSeparador(ToolBar2, "ToolButton2", 8, true);
     Panel2 = new TPanel(ToolBar2, "Panel2");
     Panel2->SetColor(clWhite);
@@ -205,55 +130,31 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner, const QString& name) : TF
     B_Localiza->SetEnabled(false);
     B_Tabela = CriaBotao(ToolBar2, "B_Tabela", "&Tabela", {}, TGlyph::None, size, false);
     B_Tabela->SetVisible(false);
-    B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
-    B_Cancela->OnClick = [this](QObject* s) { B_CancelaClick(s); };
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
 
-    Panel1 = new TPanel(this, "Panel1");
-    Panel1->setFixedHeight(54);
-    SetAlign(Panel1, alTop);
-    Word_Search = new TEdit(Panel1, "Word_Search");
     Word_Search->setGeometry(280, 5, 252, 21);
-    ComboBox1 = new TComboBox(Panel1, "ComboBox1");
-    ComboBox1->setGeometry(8, 5, 170, 21);
-    ComboBox2 = new TComboBox(Panel1, "ComboBox2");
-    ComboBox2->setGeometry(184, 5, 90, 21);
-    ComboBox2->SetItems(OperadoresPesquisa);
+    CriaListasPesquisa(Panel1, 170, OperadoresPesquisa, ComboBox1, ComboBox2);
     CriaRadiosCaixa(Panel1, {8, 31}, RadioMaiuscula, RadioMinuscula, RadioIdentico);
+    OrdemTabulacao(
+        {Word_Search, ComboBox1, ComboBox2, RadioMaiuscula, RadioMinuscula, RadioIdentico, DBGrid1});
     Word_Search->OnChange = [this](QObject* s) { Word_SearchChange(s); };
     Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) {
         Word_SearchKeyDown(s, key, shift);
     };
 
-    CriaGradePesquisa(this, Query, DataSource1, DBGrid1);
     Query->AfterOpen = [this](TDataSet* d) { QueryAfterOpen(d); };
-    DBGrid1->OnDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn* c) { DBGrid1TitleClick(c); };
 
-    PopupMenu1 = new TPopupMenu(this, "PopupMenu1");
-    Pesquisar1 = PopupMenu1->Add("Pesquisar1", "&Localizar", QKeySequence(Qt::Key_F3),
-                                 [this](QObject* s) { Pesquisar1Click(s); });
-    N1 = PopupMenu1->Add("N1", "-");
-    OK1 = PopupMenu1->Add("OK1", "OK", QKeySequence(Qt::Key_Return), [this](QObject* s) { OK1Click(s); });
-    Cancela1 = PopupMenu1->Add("Cancela1", "Cancela", QKeySequence(Qt::Key_Escape),
-                               [this](QObject* s) { Cancela1Click(s); });
-    SetPopupMenu(PopupMenu1);
-    TPopupMenu::Attach(DBGrid1, PopupMenu1);
-    PopupMenu2 = new TPopupMenu(this, "PopupMenu2");
     Localizar1 = PopupMenu2->Add("Localizar1", "Localizar", QKeySequence(Qt::Key_Return),
                                  [this](QObject* s) { Localizar1Click(s); });
     TPopupMenu::Attach(Word_Search, PopupMenu2);
 
-    siLang_F_PesquisaGlobal5 = new TsiLang(this);
-    siLang_F_PesquisaGlobal5->setObjectName("siLang_F_PesquisaGlobal5");
-    TraducoesPesquisa(siLang_F_PesquisaGlobal5, name);
     for (const char* n : {"B_Localiza", "Pesquisar1"})
-        siLang_F_PesquisaGlobal5->AddCaption(n, {"&Localizar", "&Localizar", "&Find"});
-    siLang_F_PesquisaGlobal5->AddCaption("Localizar1", {"Localizar", "Localizar", "Find"});
-    siLang_F_PesquisaGlobal5->AddCaption("B_Tabela", {"&Tabela", "&Tabla", "&Table"});
-    siLang_F_PesquisaGlobal5->AddHint("B_Localiza",
-                                      {"Localiza um registro", "Localiza un registro", "Finds a record"});
-    SegueIdioma(siLang_F_PesquisaGlobal5);
+        Traducoes->AddCaption(n, {"&Localizar", "&Localizar", "&Find"});
+    Traducoes->AddCaption("Localizar1", {"Localizar", "Localizar", "Find"});
+    Traducoes->AddCaption("B_Tabela", {"&Tabela", "&Tabla", "&Table"});
+    Traducoes->AddHint("B_Localiza", {"Localiza um registro", "Localiza un registro", "Finds a record"});
+    SegueIdioma();
 
     OnShow = [this](QObject* s) { FormShow(s); };
 }
@@ -262,7 +163,7 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {
-    SegueIdioma(siLang_F_PesquisaGlobal5);
+    SegueIdioma();
     const auto fecha = qScopeGuard([this] { Query->Close(); });
     MontaSqlPesquisa(Query, SQL, OrderField);
     Query->Open();
@@ -275,10 +176,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         B_Localiza->SetVisible(true);
         Panel1->setVisible(true);
         Pesquisar1->SetEnabled(true);
-        QStringList campos;
-        for (const TField* f : Query->Fields())
-            campos << f->FieldName();
-        ComboBox1->SetItems(campos);
+        ComboBox1->SetItems(NomesCampos(Query));
         ComboBox1->SetItemIndex(DefaultField - 1);
         for (int i = ComboBox1->count() - 1; i >= 0; --i) {
             if (ComboBox1->itemText(i).toUpper() == QLatin1String("ROWID")) {
@@ -342,26 +240,6 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*) {
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject*) {
     B_Localiza->Click();
-}
-
-void TF_PesquisaGlobal5::B_OKClick(QObject*) {
-    SetModalResult(mrOk);
-}
-
-void TF_PesquisaGlobal5::OK1Click(QObject*) {
-    B_OK->Click();
-}
-
-void TF_PesquisaGlobal5::DBGrid1DblClick(QObject*) {
-    B_OK->Click();
-}
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject*) {
-    SetModalResult(mrCancel);
-}
-
-void TF_PesquisaGlobal5::Cancela1Click(QObject*) {
-    B_Cancela->Click();
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(TColumn* Column) {

@@ -65,7 +65,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     grdAtivo->SetVisible(false);
     cxGrid1DBTableView1->OnDblClick = [this](QObject* s) { cxGrid1DBTableView1DblClick(s); };
     cxGrid1DBTableView1->OnCustomDrawCell = [this](TGridView* v, TGridCanvas& c, const TGridCellViewInfo& i,
-                                                   bool& done) { cxGrid1DBTableView1CustomDrawCell(v, c, i, done); };
+                                                   bool& done) {
+        cxGrid1DBTableView1CustomDrawCell(v, c, i, done);
+    };
     TPopupMenu::Attach(cxGrid1DBTableView1, PopupMenu1);
 
     pnlMultiplasSelecao = new TPanel(this, "pnlMultiplasSelecao");
@@ -98,7 +100,8 @@ void TF_PesquisaGlobal5Report::LimpaParametros() {
 
 void TF_PesquisaGlobal5Report::MontaSQL() {
     Query->Close();
-    Query->SQL().Assign({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", MarcaWhere, MarcaOrderBy});
+    Query->SQL().Assign(QStringList{"SELECT T.*  FROM ("} + LinhasDoComando(parametrosPesquisa.Sql) +
+                        QStringList{") T ", MarcaWhere, MarcaOrderBy});
     Query->Open();
 }
 
@@ -107,7 +110,7 @@ bool TF_PesquisaGlobal5Report::FiltroAtivoVisivel() const {
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
-    SegueIdioma(siLang_F_PesquisaGlobal5);
+    SegueIdioma();
     const auto fecha = qScopeGuard([this] {
         Query->Close();
         LimpaParametros();
@@ -252,8 +255,9 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(TGridView*, TGr
         ACanvas.BrushColor = QColor(10, 36, 106);
         ACanvas.FontColor = Qt::white;
     } else {
-        const bool ativo = !FiltroAtivoVisivel() ||
-                           AViewInfo.Value(parametrosPesquisa.nomeCampoAtivo).toString() == QLatin1String("1");
+        const bool ativo =
+            !FiltroAtivoVisivel() ||
+            AViewInfo.Value(parametrosPesquisa.nomeCampoAtivo).toString() == QLatin1String("1");
         ACanvas.FontColor = ativo ? QColor(Qt::black) : QColor(Qt::red);
     }
     ACanvas.FillRect(AViewInfo.Bounds);

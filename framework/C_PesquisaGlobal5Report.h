@@ -19,8 +19,8 @@ struct TGridCellViewInfo;
 
 struct TParametrosPesquisa {
     QString Sql;
-    QVariant ResultField = 1;     // multiple selection: column returned for the marked rows, from 0 (0 is SEL)
-    QVariant DefaultField = 2;    // search column preselected, from 1
+    QVariant ResultField = 1;  // multiple selection: column returned for the marked rows, from 0 (0 is SEL)
+    QVariant DefaultField = 2; // search column preselected, from 1
     QVariant DefaultOperator = 3; // operator preselected, from 1 (3 = "Contendo")
     QString nomeCampoAtivo;       // the active flag column; empty: ATIVO when the statement names it
     pgStyle Style = pgWordSearch; // not consulted: the dialog always searches

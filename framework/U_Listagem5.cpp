@@ -125,6 +125,8 @@ void TF_Listagem5::AdicionaColuna(TField* Campo, const QString& FieldName, const
     valor->Width = Largura;
     valor->Height = 15;
     valor->Alignment = alinhamento;
+    // A value wider than its column wraps and its row grows, rather than being cut.
+    valor->Stretch = true;
 
     const double direita = valor->Left + valor->Width;
     if (direita > DetailBand1->Width() && !m_paisagem) {

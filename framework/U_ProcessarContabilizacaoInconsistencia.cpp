@@ -1,6 +1,7 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "C_Form5.h"
+#include "U_Relatorio_Default5.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "platform/db/Formats.h"
@@ -8,7 +9,6 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/Variants.h"
 #include "platform/report/TQuickRep.h"
-#include "U_Relatorio_Default5.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TGrid.h"
 #include "platform/ui/TGridView.h"
@@ -122,9 +122,10 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio() {
         valor->Height = 14;
         valor->Font.setPointSizeF(8);
         valor->Alignment = c.alignment;
+        // A text longer than its column wraps and the row grows, the description most of all.
+        valor->Stretch = true;
         dbDescricao = valor;
     }
-    dbDescricao->Stretch = true;
 
     auto* rodape = new TQRBand(Relatorio, "ppFooterBand1", rbPageFooter, 30);
     line(rodape, "ppLine4", 2);

@@ -36,6 +36,14 @@ double TQRBand::PrintHeight(const TQRContext& context) const {
     return height;
 }
 
+double TQRBand::BreakBefore(const TQRContext& context, double limit) const {
+    double cut = limit;
+    for (const TQRPrintable* p : Printables())
+        if (p->Enabled)
+            cut = qMin(cut, p->BreakBefore(context, limit));
+    return cut > 0 ? cut : limit;
+}
+
 void TQRBand::Print(QPainter& painter, const TQRContext& context, double height) const {
     const double width = context.bandWidth;
     painter.fillRect(QRectF(0, 0, width, height), Color);
@@ -47,7 +55,7 @@ void TQRBand::Print(QPainter& painter, const TQRContext& context, double height)
         if (!p->Enabled)
             continue;
         painter.save();
-        painter.setClipRect(QRectF(0, 0, width, height));
+        painter.setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
         p->Print(painter, context, height);
         painter.restore();
     }

@@ -35,6 +35,9 @@ public:
     double Width() const;
     // The band's height for the current record: its own, or more when a stretching printable needs it.
     double PrintHeight(const TQRContext& context) const;
+    // Where the band may be cut at limit (from its top) without cutting a line of text in two: the
+    // highest such place at or above limit; limit itself when every text line would be cut there.
+    double BreakBefore(const TQRContext& context, double limit) const;
 
     // Runs before the band prints; setting PrintBand to false skips it this time.
     std::function<void(TQRBand* Sender, bool& PrintBand)> BeforePrint;

@@ -31,15 +31,18 @@ TQRPreview::TQRPreview(TQuickRep* report, QWidget* owner)
         QAction* a = Barra->addAction(text);
         a->setObjectName(name);
         a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, run = std::move(run)] { Application()->Guard(this, run); });
+        connect(a, &QAction::triggered, this,
+                [this, run = std::move(run)] { Application()->Guard(this, run); });
         return a;
     };
-    Primeira = action("Primeira", "Primeira", QKeySequence(Qt::Key_Home), [this] { Paginas->setCurrentPage(1); });
+    Primeira =
+        action("Primeira", "Primeira", QKeySequence(Qt::Key_Home), [this] { Paginas->setCurrentPage(1); });
     Anterior = action("Anterior", "Anterior", QKeySequence(Qt::Key_PageUp),
                       [this] { Paginas->setCurrentPage(Paginas->currentPage() - 1); });
     Proxima = action("Proxima", "Próxima", QKeySequence(Qt::Key_PageDown),
                      [this] { Paginas->setCurrentPage(Paginas->currentPage() + 1); });
-    Ultima = action("Ultima", "Última", QKeySequence(Qt::Key_End), [this] { Paginas->setCurrentPage(PageCount()); });
+    Ultima = action("Ultima", "Última", QKeySequence(Qt::Key_End),
+                    [this] { Paginas->setCurrentPage(PageCount()); });
     Barra->addSeparator();
     Ajusta = action("Ajusta", "Página inteira", {}, [this] { Paginas->fitInView(); });
     action("Amplia", "Ampliar", QKeySequence(Qt::Key_Plus), [this] { Paginas->zoomIn(); });

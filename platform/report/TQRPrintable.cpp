@@ -3,9 +3,9 @@
 #include "TQRBand.h"
 #include "platform/db/TDataSet.h"
 
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
@@ -32,6 +32,30 @@ QString TQRPrintable::Text(const TQRContext&) const {
 
 double TQRPrintable::NeededHeight(const TQRContext&) const {
     return Top + Height;
+}
+
+double TQRPrintable::BreakBefore(const TQRContext&, double limit) const {
+    return limit;
+}
+
+std::unique_ptr<QTextLayout> TQRPrintable::LayOut(const QString& text, const TQRContext& context,
+                                                  double width) const {
+    QString lines = text;
+    lines.remove(QLatin1Char('\r'));
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_unique<QTextLayout>(lines, DeviceFont(Font, context.device), context.device);
+    QTextOption option(Qt::Alignment(TextFlags() & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(BreaksWords() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
 }
 
 QFont TQRPrintable::DeviceFont(const QFont& font, const QPaintDevice* device) {
@@ -71,9 +95,17 @@ void TQRPrintable::Print(QPainter& painter, const TQRContext& context, double ba
     const QString text = Text(context);
     if (text.isEmpty())
         return;
-    painter.setFont(DeviceFont(Font, context.device));
     painter.setPen(Qt::black);
-    painter.drawText(rect, TextFlags() | Qt::TextWordWrap, text);
+    // Only the lines that start inside the printable's height and show on this page are drawn: a
+    // page holding part of a band has none of the others.
+    const QRectF visible = painter.clipBoundingRect();
+    const std::unique_ptr<QTextLayout> layout = LayOut(text, context, rect.width());
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QRectF at = line.rect().translated(rect.topLeft());
+        if (at.top() < rect.bottom() && (visible.isEmpty() || at.intersects(visible)))
+            line.draw(&painter, rect.topLeft());
+    }
 }
 
 TQRLabel::TQRLabel(TQRBand* band, const QString& name, const QString& caption)
@@ -95,12 +127,22 @@ QString TQRDBText::Text(const TQRContext&) const {
 double TQRDBText::NeededHeight(const TQRContext& context) const {
     if (!Stretch)
         return Top + Height;
-    const QString text = Text(context);
-    if (text.isEmpty())
+    const std::unique_ptr<QTextLayout> layout = LayOut(Text(context), context, Width);
+    if (layout->lineCount() < 2)
         return Top + Height;
-    const QFontMetricsF metrics(DeviceFont(Font, context.device), context.device);
-    const QRectF needed = metrics.boundingRect(QRectF(0, 0, Width, 1e6), TextFlags() | Qt::TextWordWrap, text);
-    return Top + qMax(Height, needed.height() + MemoPadding);
+    return Top + qMax(Height, layout->boundingRect().height() + MemoPadding);
+}
+
+double TQRDBText::BreakBefore(const TQRContext& context, double limit) const {
+    if (!Stretch)
+        return limit;
+    const std::unique_ptr<QTextLayout> layout = LayOut(Text(context), context, Width);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (Top + line.y() + line.height() > limit)
+            return qMin(limit, Top + line.y());
+    }
+    return limit;
 }
 
 TQRSysData::TQRSysData(TQRBand* band, const QString& name, TQRSysDataType data)
@@ -143,7 +185,7 @@ void TQRImage::Print(QPainter& painter, const TQRContext&, double) const {
         return;
     }
     painter.save();
-    painter.setClipRect(rect);
+    painter.setClipRect(rect, Qt::IntersectClip);
     painter.drawImage(rect.topLeft(), Picture);
     painter.restore();
 }

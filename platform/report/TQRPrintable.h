@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QPainter;
+class QTextLayout;
 class QPaintDevice;
 class TDataSet;
 class TQRBand;
@@ -52,11 +54,19 @@ public:
     virtual QString Text(const TQRContext& context) const;
     // The height this printable needs on the band (grows only for stretching memos).
     virtual double NeededHeight(const TQRContext& context) const;
+    // Where the band may be cut at limit (a height on the band, from its top) without cutting a line
+    // of this printable's text in two: limit itself, or the top of the line that would cross it.
+    virtual double BreakBefore(const TQRContext& context, double limit) const;
     virtual void Print(QPainter& painter, const TQRContext& context, double bandHeight) const;
 
     // The rectangle the text is laid out in: its own, or the band's width when aligned to it.
     QRectF TextRect(const TQRContext& context, double height) const;
     int TextFlags() const;
+    // The text's lines as they print inside width (wrapped as WrapsWords says), the first at the
+    // top; a line break of the text starts a new line.
+    std::unique_ptr<QTextLayout> LayOut(const QString& text, const TQRContext& context, double width) const;
+    // Wrapping at words only (a word longer than the width goes past it), or also inside a word.
+    virtual bool BreaksWords() const { return false; }
     // The font resolved for the device: its point size corrected so that, drawn through the
     // report's scale, it has its size on paper.
     static QFont DeviceFont(const QFont& font, const QPaintDevice* device);
@@ -70,8 +80,9 @@ public:
     QString Text(const TQRContext& context) const override;
 };
 
-// A field of a dataset as its display text. With Stretch the text wraps inside Width and the
-// printable grows downwards, and its band with it.
+// A field of a dataset as its display text. With Stretch a text that takes more than one line wraps
+// inside Width and the printable grows downwards, and its band with it; without it the text is cut
+// at Height.
 class TQRDBText : public TQRPrintable {
     Q_OBJECT
 public:
@@ -81,6 +92,9 @@ public:
     bool Stretch = false;
     QString Text(const TQRContext& context) const override;
     double NeededHeight(const TQRContext& context) const override;
+    double BreakBefore(const TQRContext& context, double limit) const override;
+    // A growing text breaks a word longer than its width (a document number) to show it whole.
+    bool BreaksWords() const override { return Stretch; }
 };
 
 enum TQRSysDataType { qrsDate, qrsTime, qrsDateTime, qrsPageNumber };

@@ -92,6 +92,14 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
     double y = 0;
     double firstDetail = 0;
 
+    // Draws the part of band from offset down, height high, at top of the page.
+    const auto drawBand = [&](TQRBand* band, double top, double bandHeight, double offset, double height) {
+        painter.save();
+        painter.translate(0, top - offset);
+        painter.setClipRect(QRectF(0, offset, context.bandWidth, height));
+        band->Print(painter, context, bandHeight);
+        painter.restore();
+    };
     const auto printBand = [&](TQRBand* band, double top) -> double {
         bool printBand = true;
         if (band->BeforePrint)
@@ -99,10 +107,7 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
         if (!printBand)
             return 0;
         const double height = band->PrintHeight(context);
-        painter.save();
-        painter.translate(0, top);
-        band->Print(painter, context, height);
-        painter.restore();
+        drawBand(band, top, height, 0, height);
         return height;
     };
     const auto startPage = [&] {
@@ -137,16 +142,41 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
             data->GotoBookmark(place);
         data->EnableControls();
     });
+    const auto newPage = [&] {
+        endPage();
+        ++context.pageNumber;
+        startPage();
+    };
     startPage();
     for (data->First(); !data->Eof(); data->Next()) {
+        bool printRow = true;
+        if (detail->BeforePrint)
+            detail->BeforePrint(detail, printRow);
+        if (!printRow)
+            continue;
         const double height = detail->PrintHeight(context);
         // A row that does not fit goes to the next page, unless the page holds no row yet.
-        if (y + height > footerTop && y > firstDetail) {
-            endPage();
-            ++context.pageNumber;
-            startPage();
+        if (y + height > footerTop && y > firstDetail)
+            newPage();
+        // A row taller than an empty page goes on over the next pages, each part ending between two
+        // lines of its texts.
+        for (double done = 0;;) {
+            double part = height - done;
+            if (y + part > footerTop) {
+                const double room = footerTop - y;
+                if (room <= 0)
+                    throw Exception("As faixas do relatório não cabem na página.");
+                part = detail->BreakBefore(context, done + room) - done;
+                if (part <= 0)
+                    part = room;
+            }
+            drawBand(detail, y, height, done, part);
+            done += part;
+            y += part;
+            if (done >= height)
+                break;
+            newPage();
         }
-        y += printBand(detail, y);
     }
     endPage();
     return m_pageCount;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 TDBRadioGroup::TDBRadioGroup(QWidget* parent, const QString& name)
@@ -107,7 +108,26 @@ bool TDBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
         if (!next || !isAncestorOf(next))
             ControlFocusOut(this, static_cast<QFocusEvent*>(event)->reason());
     } else if (event->type() == QEvent::KeyPress) {
-        return ControlKeyPress(this, static_cast<QKeyEvent*>(event));
+        auto* key = static_cast<QKeyEvent*>(event);
+        return ControlKeyPress(this, key) || ChooseByArrow(watched, key);
     }
     return QGroupBox::eventFilter(watched, event);
+}
+
+// An arrow key moves to the previous or next item and chooses it, as a click would, also when no
+// item was chosen yet (the buttons alone would then only move the focus).
+bool TDBRadioGroup::ChooseByArrow(QObject* watched, const QKeyEvent* key) {
+    int step = 0;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
+        step = 1;
+    else if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
+        step = -1;
+    const int from = m_group->id(qobject_cast<QAbstractButton*>(watched));
+    const int count = int(m_group->buttons().size());
+    if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) || from < 0 || count == 0)
+        return false;
+    QAbstractButton* next = m_group->button((from + step + count) % count);
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->click();
+    return true;
 }

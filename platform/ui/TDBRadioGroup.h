@@ -1,6 +1,6 @@
 // A group of radio buttons bound to a field: each item stands for a value of the field. Picking an
-// item writes its value (the dataset is put into edit first) and runs OnClick; the group as a whole
-// is entered and left like one control.
+// item (a click, Space, or an arrow key moving to it) writes its value (the dataset is put into edit
+// first) and runs OnClick; the group as a whole is entered and left like one control.
 #pragma once
 
 #include "TControl.h"
@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QGridLayout;
+class QKeyEvent;
 class QRadioButton;
 
 class TDBRadioGroup : public QGroupBox, public TControlEvents, public TDataAware {
@@ -43,6 +44,7 @@ private:
     void Rebuild();
     void ShowField();
     void Clicked(int index);
+    bool ChooseByArrow(QObject* watched, const QKeyEvent* key);
 
     QButtonGroup* m_group;
     QGridLayout* m_grid;

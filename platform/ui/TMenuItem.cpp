@@ -1,6 +1,8 @@
 #include "TMenuItem.h"
 
 #include "TApplication.h"
+#include "platform/lang/KeyNames.h"
+#include "platform/lang/TsiLangDispatcher.h"
 
 TMenuItem::TMenuItem(QObject* parent, const QString& name) : QAction(parent) {
     setObjectName(name);
@@ -18,12 +20,19 @@ void TMenuItem::SetShortCut(const QKeySequence& shortCut) {
     UpdateText();
 }
 
-// The shortcut is shown in the menu's shortcut column (the text after the tab) without being
-// registered with Qt.
+// The shortcut is shown in the menu's shortcut column (the text after the tab), named as the
+// keyboard of the interface language names the keys, without being registered with Qt. A separator
+// has no text: a style would draw it as a section title.
 void TMenuItem::UpdateText() {
+    if (isSeparator()) {
+        setText({});
+        return;
+    }
     QString text = m_caption;
-    if (!m_shortCut.isEmpty())
-        text += QLatin1Char('\t') + m_shortCut.toString(QKeySequence::NativeText);
+    if (!m_shortCut.isEmpty()) {
+        const TsiLangDispatcher* dispatcher = TsiLangDispatcher::Current();
+        text += QLatin1Char('\t') + KeySequenceText(m_shortCut, dispatcher ? dispatcher->ShownLanguage() : 1);
+    }
     setText(text);
 }
 

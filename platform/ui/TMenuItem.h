@@ -27,9 +27,10 @@ public:
     // Runs the click handler (inside the application's guard), enabled or not.
     void Click();
 
-private:
+    // The text the menu shows: the caption and the shortcut's key names in the current language.
     void UpdateText();
 
+private:
     QString m_caption;
     QKeySequence m_shortCut;
 };

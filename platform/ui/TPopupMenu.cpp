@@ -18,6 +18,13 @@ QKeyCombination NormalizedKey(QKeyCombination key) {
 
 TPopupMenu::TPopupMenu(QWidget* parent, const QString& name) : QMenu(parent) {
     setObjectName(name);
+    // Items hidden between two separators leave one line between the groups, not two.
+    setSeparatorsCollapsible(true);
+    // The key names follow the language the interface has when the menu opens.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        for (TMenuItem* item : Items())
+            item->UpdateText();
+    });
 }
 
 TMenuItem* TPopupMenu::Add(const QString& name, const QString& caption, const QKeySequence& shortCut,

@@ -7,7 +7,8 @@
 
 namespace {
 constexpr int GlyphSize = 12;
-}
+constexpr QSize DefaultSize(65, 26);
+} // namespace
 
 TSpeedButton::TSpeedButton(QWidget* parent, const QString& name) : QToolButton(parent) {
     setObjectName(name);
@@ -25,7 +26,9 @@ TSpeedButton::TSpeedButton(QWidget* parent, const QString& name) : QToolButton(p
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         p.setColor(group, QPalette::ButtonText, clNavy);
     setPalette(p);
-    setFixedSize(65, 26);
+    // A fixed size would override any geometry the owner gives later (a navigator's 22 x 22).
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resize(DefaultSize);
     connect(this, &QToolButton::clicked, this, [this] { Click(); });
 }
 
@@ -43,9 +46,12 @@ void TSpeedButton::SetGlyph(TGlyph glyph) {
     setIcon(MakeGlyph(glyph));
 }
 
+QSize TSpeedButton::sizeHint() const {
+    return DefaultSize;
+}
+
 void TSpeedButton::SetBounds(int left, int top, int width, int height) {
-    move(left, top);
-    setFixedSize(width, height);
+    setGeometry(left, top, width, height);
 }
 
 void TSpeedButton::Click() {

@@ -12,8 +12,11 @@ class TSpeedButton : public QToolButton {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
 public:
-    // A button of 65 x 26 pixels without glyph, hint not shown.
+    // A button of 65 x 26 pixels without glyph, hint not shown. That size is only where it starts:
+    // the geometry, bounds or fixed size its owner gives it later hold.
     explicit TSpeedButton(QWidget* parent = nullptr, const QString& name = {});
+
+    QSize sizeHint() const override;
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }

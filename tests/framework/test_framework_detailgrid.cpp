@@ -373,6 +373,7 @@ private slots:
                          form->SetModalResult(mrCancel);
                      });
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, form->NovoRegistro(tabela.get()));
+        QVERIFY(!visto.Ran());
         QVERIFY(!shown);
         QCOMPARE(tabela->State(), dsBrowse);
         QCOMPARE(tabela->RowCount(), 2);

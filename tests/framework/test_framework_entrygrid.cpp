@@ -1,6 +1,7 @@
 // The list window framework on a real table: button states from rights and rows, reordering by a
 // column title, the criteria kept between filter dialogs, and the printed listing's choice of grid.
 #include "FrameworkTest.h"
+#include "Screenshot.h"
 #include "ScriptedDialogs.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/db/TDataSource.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/TGridBandedView.h"
 #include "platform/ui/TGridView.h"
 #include "platform/ui/TMenuItem.h"
+#include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include <memory>
@@ -124,6 +126,24 @@ private slots:
         QCOMPARE(dialogs->Texts(), QStringList());
         dialogs.reset();
         banco.reset();
+    }
+
+    // The list's pop-up, opened with the mouse on the grid, with the filter and print entries
+    // hidden as the transfer list hides them: one separator between groups, none drawn as a text.
+    void popupMenuByMouse() {
+        lista->Filtro1->SetVisible(false);
+        lista->Imprime1->SetVisible(false);
+        QVERIFY(showActive(lista));
+        contextMenuWhereSeen(lista->Grade);
+        QTRY_VERIFY(lista->PopupMenu1->isVisible());
+        const QStringList entradas = shownEntries(lista->PopupMenu1);
+        for (QAction* a : lista->PopupMenu1->actions())
+            if (a->isSeparator())
+                QCOMPARE(a->text(), QString());
+        SaveScreenshot(lista->PopupMenu1, "lista_menu");
+        lista->PopupMenu1->close();
+        QCOMPARE(entradas, (QStringList{"&Novo\tInsert", "&Altera\tAlt+Enter", "&Exclui\tCtrl+Delete", "-",
+                                        "&Sair\tAlt+F4"}));
     }
 
     void buttonStates_data() {

@@ -178,6 +178,7 @@ private slots:
         QApplication::processEvents();
 
         QCOMPARE(listed, count ? count : -1);
+        QCOMPARE(close.Ran(), count > 0);
         if (count)
             QCOMPARE(footer, QString("Total:%1").arg(count));
         QVERIFY(!errorForm.Ran());

@@ -15,6 +15,7 @@
 #include "platform/ui/TSpeedButton.h"
 
 #include <QRandomGenerator>
+#include <QStyleOptionComboBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
@@ -372,6 +373,47 @@ private slots:
         QVERIFY(run.Ran() == 1);
         QVERIFY(dialogs->Texts().isEmpty());
         QCOMPARE(Ids(tabela.get()), QList<int>{});
+    }
+
+    // The navigator as the user meets it: its buttons inside the dialog and uncovered, so a click
+    // on the "+" seen adds a criterion and one on the delete seen removes the current one; the field
+    // box shows the longest field name of the transfer list whole.
+    void navigatorByMouse() {
+        const std::unique_ptr<TF_FiltroGlobal2> f(TForm::Create<TF_FiltroGlobal2>());
+        TQuery* q = f->Q_Criterio();
+        QList<int> linhas;
+        WhileModal run(
+            f.get(), {[&] {
+                activate(f.get());
+                for (QWidget* b : {(QWidget*)f->DBNavigator1Insert, (QWidget*)f->DBNavigator1Delete})
+                    QVERIFY2(insideItsWindow(b), qPrintable(b->objectName()));
+                clickWhereSeen(f->DBNavigator1Insert);
+                q->FieldByName("CAMPO")->SetAsString("NOME");
+                q->FieldByName("OPERADOR")->SetAsString("CONTENDO");
+                q->FieldByName("VALOR1")->SetAsString("a");
+                clickWhereSeen(f->DBNavigator1Insert);
+                q->FieldByName("CONECTOR")->SetAsString("OU");
+                q->FieldByName("OPERADOR")->SetAsString("MAIOR");
+                q->FieldByName("VALOR1")->SetAsString("3");
+                q->Post();
+                linhas << q->RecordCount();
+                SaveScreenshot(f.get(), "filtro_dois_criterios");
+                clickWhereSeen(f->DBNavigator1Delete);
+                linhas << q->RecordCount();
+                f->DBComboBox1->SetItems({"TRANSF_SEQUENCIAL_PEDIDO"});
+                f->DBComboBox1->setCurrentIndex(0);
+                QStyleOptionComboBox option;
+                option.initFrom(f->DBComboBox1);
+                option.currentText = f->DBComboBox1->currentText();
+                const QRect texto = f->DBComboBox1->style()->subControlRect(
+                    QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, f->DBComboBox1);
+                QVERIFY2(texto.width() >= f->DBComboBox1->fontMetrics().horizontalAdvance(option.currentText),
+                         qPrintable(QString::number(texto.width())));
+                clickWhereSeen(f->B_Cancela);
+            }});
+        f->Filtro(tabela.get());
+        QCOMPARE(linhas, (QList<int>{2, 1}));
+        QCOMPARE(q->FieldByName("OPERADOR")->AsString(), QString("CONTENDO"));
     }
 
     // The list hands its criteria to each dialog and takes them back only when OK applied them;

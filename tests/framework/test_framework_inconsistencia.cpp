@@ -4,10 +4,10 @@
 #include "FrameworkTest.h"
 #include "PdfTools.h"
 #include "Screenshot.h"
+#include "ScriptedDialogs.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/report/TQRPreview.h"
 #include "platform/report/TQuickRep.h"
-#include "ScriptedDialogs.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include <QPdfWriter>
@@ -20,12 +20,14 @@ class TestInconsistencia : public QObject {
     std::unique_ptr<ScriptedDialogs> dialogs;
     QTemporaryDir dir;
 
-    void inconsistencia(int chave, const QString& especie, const QString& descricao) {
-        banco->exec(QString("INSERT INTO morva_fis.inconsistencia_contabilizacao "
-                            "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                            "VALUES (1, DATE '2024-03-05', %1, '%2', 'DOC-%1', '%3')")
-                        .arg(chave)
-                        .arg(especie, descricao));
+    void inconsistencia(int chave, const QString& especie, const QString& descricao,
+                        const QString& documento = {}) {
+        banco->exec(
+            QString("INSERT INTO morva_fis.inconsistencia_contabilizacao "
+                    "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                    "VALUES (1, DATE '2024-03-05', %1, '%2', '%3', '%4')")
+                .arg(chave)
+                .arg(especie, documento.isEmpty() ? QString("DOC-%1").arg(chave) : documento, descricao));
     }
 
 private slots:
@@ -60,11 +62,15 @@ private slots:
         for (int page = 1; page <= pages; ++page) {
             const QString text = PdfText(file, page);
             QVERIFY2(text.contains("Relação Inconsistências Contabilização"), qPrintable(text));
-            QVERIFY(text.contains(QRegularExpression("Empresa:\\s+" + QRegularExpression::escape(form->sEmpresaContabil))));
-            QVERIFY(text.contains(QRegularExpression("Período:\\s+" + QRegularExpression::escape(form->sPeriodoContabil))));
-            QVERIFY(text.contains(QRegularExpression("Empresa\\s+Data\\s+Chave\\s+Espécie\\s+Documento\\s+Descrição")));
+            QVERIFY(text.contains(
+                QRegularExpression("Empresa:\\s+" + QRegularExpression::escape(form->sEmpresaContabil))));
+            QVERIFY(text.contains(
+                QRegularExpression("Período:\\s+" + QRegularExpression::escape(form->sPeriodoContabil))));
+            QVERIFY(text.contains(
+                QRegularExpression("Empresa\\s+Data\\s+Chave\\s+Espécie\\s+Documento\\s+Descrição")));
             QVERIFY(text.contains(QRegularExpression("Emissão:\\s+" + today)));
-            QVERIFY2(text.contains(QRegularExpression(QString("Pag\\.:\\s+%1\\s*$").arg(page))), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression(QString("Pag\\.:\\s+%1\\s*$").arg(page))),
+                     qPrintable(text));
         }
         const QString all = PdfText(file);
         QVERIFY(all.contains(QRegularExpression("1\\s+05/03/2024\\s+7\\s+NFE\\s+DOC-7\\s+A conta contábil")));
@@ -80,7 +86,8 @@ private slots:
         context.bandWidth = form->Relatorio->PageWidth();
         TQRBand* detalhe = form->Relatorio->BandOfType(rbDetail);
         QVERIFY(form->Q_Inconsistencia->Locate("CHAVE", 7.0));
-        QVERIFY2(detalhe->PrintHeight(context) > 2 * detalhe->Height, qPrintable(QString::number(detalhe->PrintHeight(context))));
+        QVERIFY2(detalhe->PrintHeight(context) > 2 * detalhe->Height,
+                 qPrintable(QString::number(detalhe->PrintHeight(context))));
         QVERIFY(form->Q_Inconsistencia->Locate("CHAVE", 101.0));
         QCOMPARE(detalhe->PrintHeight(context), detalhe->Height);
         QVERIFY(!PdfPagePicture(file, 1, "inconsistencias_pagina1").isEmpty());
@@ -101,6 +108,60 @@ private slots:
         form->B_Imprime->Click();
         QVERIFY(preview.Ran());
         QCOMPARE(shown, pages);
+        form->Free();
+    }
+
+    // Species and documents longer than their columns wrap and their rows grow: every line of
+    // them prints, as the description's do.
+    void longSpeciesAndDocumentsWrap() {
+        inconsistencia(7, "Conhecimento de Transporte Rodoviário", "Conta não informada",
+                       "DOC-00000007-COMPLEMENTAR");
+        inconsistencia(8, "Ordem de Transferência entre Filiais", "Evento sem conta",
+                       "DOC-00000008-SUBSTITUTO");
+        auto* form = TForm::Create<TF_ProcessarContabilizacaoInconsistencia>();
+        const QString file = dir.filePath("especies.pdf");
+        QCOMPARE(form->Relatorio->ExportToPdf(file), 1);
+        const QString text = PdfText(file);
+        for (const char* part : {"Rodoviário", "COMPLEMENTAR", "Filiais", "SUBSTITUTO"})
+            QVERIFY2(text.contains(part), qPrintable(QString(part) + " missing in\n" + text));
+        QVERIFY(!PdfPagePicture(file, 1, "inconsistencias_especies_longas").isEmpty());
+        form->Free();
+    }
+
+    // A description taller than a page goes on over the next pages, each page with its header
+    // and footer, cut between two of its lines: every word prints once, in order; the next
+    // inconsistency follows it.
+    void descriptionTallerThanAPage() {
+        QStringList palavras;
+        for (int i = 1; i <= 1500; ++i)
+            palavras << QString("p%1").arg(i, 4, 10, QChar('0'));
+        inconsistencia(7, "CTE", palavras.join(' '));
+        inconsistencia(8, "NFE", "Depois da longa");
+        auto* form = TForm::Create<TF_ProcessarContabilizacaoInconsistencia>();
+        const QString file = dir.filePath("longa.pdf");
+        const int pages = form->Relatorio->ExportToPdf(file);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        static const QRegularExpression palavra("p\\d{4}");
+        QStringList lidas;
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = PdfText(file, page);
+            QVERIFY(text.contains("Relação Inconsistências Contabilização"));
+            QVERIFY2(text.contains(QRegularExpression(QString("Pag\\.:\\s+%1\\s*$").arg(page))),
+                     qPrintable(text));
+            const QStringList desta = [&] {
+                QStringList found;
+                for (auto it = palavra.globalMatch(text); it.hasNext();)
+                    found << it.next().captured();
+                return found;
+            }();
+            if (page < pages)
+                QVERIFY2(!desta.isEmpty(),
+                         qPrintable(QString("page %1 holds no part of the description").arg(page)));
+            lidas << desta;
+        }
+        QCOMPARE(lidas, palavras);
+        QVERIFY(PdfText(file, pages).contains("Depois da longa"));
+        QVERIFY(!PdfPagePicture(file, 2, "inconsistencias_descricao_longa_pagina2").isEmpty());
         form->Free();
     }
 };

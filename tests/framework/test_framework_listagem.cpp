@@ -5,13 +5,13 @@
 #include "FrameworkTest.h"
 #include "PdfTools.h"
 #include "Screenshot.h"
+#include "ScriptedDialogs.h"
 #include "data/U_Funcoes.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/U_Listagem5.h"
 #include "platform/db/TDataSource.h"
 #include "platform/lang/TsiLangDispatcher.h"
 #include "platform/report/TQRPreview.h"
-#include "ScriptedDialogs.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TGridBandedView.h"
@@ -32,7 +32,8 @@ public:
 
     TF_Lista() : TF_EntryGrid5(nullptr, "F_Lista") {
         SetCaption("Itens");
-        MainTable->SQL().Assign({"SELECT ID, NOME, VALOR, DATA FROM", "(SELECT id, nome, valor, data FROM public.fw_lista) T",
+        MainTable->SQL().Assign({"SELECT ID, NOME, VALOR, DATA FROM",
+                                 "(SELECT id, nome, valor, data FROM public.fw_lista) T",
                                  "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY ID"});
         Grade = new TDBGrid(this, "Grade");
         Grade->SetDataSource(DS_MainTable);
@@ -77,9 +78,10 @@ class TestListagem : public QObject {
     QTemporaryDir dir;
 
     void linhas(int n) {
-        banco->db.exec(QString("INSERT INTO public.fw_lista SELECT g, 'Item ' || g, g * 1.5, DATE '2026-01-01' + g "
-                               "FROM generate_series(1, %1) g")
-                           .arg(n));
+        banco->db.exec(
+            QString("INSERT INTO public.fw_lista SELECT g, 'Item ' || g, g * 1.5, DATE '2026-01-01' + g "
+                    "FROM generate_series(1, %1) g")
+                .arg(n));
     }
     void grade(const QList<Coluna>& colunas) {
         for (const Coluna& c : colunas) {
@@ -249,7 +251,8 @@ private slots:
             QVERIFY2(text.contains("Listagem Itens"), qPrintable(text));
             QVERIFY(text.contains(QRegularExpression("ID\\s+NOME\\s+VALOR\\s+DATA")));
             QVERIFY(text.contains(QRegularExpression("Emissão:\\s+" + QRegularExpression::escape(today))));
-            QVERIFY2(text.contains(QRegularExpression(QString("Página:\\s+%1\\s*$").arg(page))), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression(QString("Página:\\s+%1\\s*$").arg(page))),
+                     qPrintable(text));
             QVERIFY(text.contains(TF_Relatorio_Default5::TextoProduto()));
         }
         const QString all = PdfText(file);
@@ -285,7 +288,8 @@ private slots:
         QFETCH(QString, logotipo);
         QFETCH(int, images);
         if (!logotipo.isEmpty())
-            banco->db.exec("UPDATE morva_fis.empresa SET logotipo = " + logotipo + " WHERE codigo_empresa = 1");
+            banco->db.exec("UPDATE morva_fis.empresa SET logotipo = " + logotipo +
+                           " WHERE codigo_empresa = 1");
         linhas(3);
         grade({{"ID", 40}});
         lista->MainTable->Open();
@@ -314,13 +318,14 @@ private slots:
         QVERIFY(l->QRImage1->Picture.isNull());
     }
 
-    // The print button lists the browse grid under "Listagem " and the caption, in each language.
+    // The print button, clicked where it shows, lists the browse grid under "Listagem " and the
+    // caption, a blank between them in each language.
     void printButton_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("title");
         QTest::newRow("Portuguese") << 1 << "Listagem Itens";
-        QTest::newRow("Spanish") << 2 << "ListadoItens";
-        QTest::newRow("English") << 3 << "ReportItens";
+        QTest::newRow("Spanish") << 2 << "Listado Itens";
+        QTest::newRow("English") << 3 << "Report Itens";
     }
     void printButton() {
         QFETCH(int, language);
@@ -344,7 +349,7 @@ private slots:
                            SaveScreenshot(p, "listagem_preview");
                            p->Fecha->trigger();
                        });
-        lista->B_Print->Click();
+        clickWhereSeen(lista->B_Print);
         QVERIFY(preview.Ran());
         QCOMPARE(shown, title);
         QCOMPARE(caption, QString("Visualização"));

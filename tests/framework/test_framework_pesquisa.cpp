@@ -1,8 +1,10 @@
 // The global lookup dialogs on a real table: the statement a lookup runs, its styles, how it ends,
 // the word search in every case mode and operator, sorting, hidden ROWID columns, failures, search
 // texts that never change a statement, the older generations' own ways, the global instances from
-// load to LibExit, and the keyboard in the three languages.
+// load to LibExit.
 #include "FrameworkTest.h"
+#include "Screenshot.h"
+#include "ScriptedDialogs.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -10,7 +12,6 @@
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TParams.h"
 #include "platform/lang/TsiLangDispatcher.h"
-#include "ScriptedDialogs.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"
@@ -96,7 +97,7 @@ struct Cenario {
     Cenario& operator=(const Cenario&) = delete;
 
     // Opens the product look-up (result "Código", search "Descrição" containing) and runs steps
-    // inside its display, the window active in the first.
+    // inside its display, the window active in the first; a step that does not run fails the test.
     QVariant abre(QList<std::function<void()>> steps, pgStyle style = pgWordSearch,
                   const QString& sql = Produtos, int resultField = 2, int defaultField = 1,
                   int defaultOperator = 3, const QString& order = {}) {
@@ -105,9 +106,11 @@ struct Cenario {
         WhileModal modal(f, std::move(steps));
         const QVariant result = f->Open(sql, resultField, defaultField, defaultOperator, style, order);
         if (modal.Ran() != count)
-            qWarning("only %d of %d steps ran", modal.Ran(), count);
+            failUnrun(QStringLiteral("only %1 of %2 steps ran").arg(modal.Ran()).arg(count));
         return result;
     }
+    // The module's session reads backslashes in texts as escapes from now on, as some hosts keep it.
+    void barrasComoEscape() { banco.exec("SET standard_conforming_strings = off"); }
     void escolhe(TCaixaPesquisa caixa, const QString& operador, int coluna = 0) {
         (caixa == cpMaiusculas   ? f->RadioMaiuscula
          : caixa == cpMinusculas ? f->RadioMinuscula
@@ -143,6 +146,12 @@ private slots:
             << "SELECT descricao, codigo AS \"Código\" FROM public.pq_produto"
             << "DESCRICAO"
             << "ORDER BY \"descricao\"" << 304;
+        QTest::newRow("comment lines keep their meaning")
+            << "SELECT descricao AS \"Descrição\", codigo AS \"Código\"\n-- os produtos da papelaria\n"
+               "FROM public.pq_produto\nWHERE codigo > 300 -- sem as canetas\r\nORDER BY codigo -- pelo "
+               "código"
+            << ""
+            << "" << 304;
     }
     void openBuildsTheStatement() {
         QFETCH(QString, sql);
@@ -158,13 +167,49 @@ private slots:
                    c.f->B_Cancela->Click();
                }},
                pgWordSearch, sql, 2, 1, 3, order);
-        QStringList expected{"SELECT * FROM (", QString(sql).replace("\r\n", " ").replace('\n', ' '),
-                             ") PESQUISA", "/* Clausula WHERE */", "/* Clausula ORDER BY */"};
+        QStringList expected = QStringList{"SELECT * FROM ("} +
+                               QString(sql).split(QRegularExpression("\r\n|\n")) +
+                               QStringList{") PESQUISA", "/* Clausula WHERE */", "/* Clausula ORDER BY */"};
         if (!ordering.isEmpty())
             expected << ordering;
         QCOMPARE(lines, expected);
         QCOMPARE(shown, first);
         QVERIFY(!c.f->Query->Active());
+    }
+
+    // A text of several lines in the caller's statement keeps its line break (as the statement's
+    // lines are joined: CR LF), and a comment at the end of its last line ends there.
+    void callersLiteralKeepsItsLines() {
+        Cenario c;
+        const QString sql = "SELECT 'primeira\nsegunda' AS \"Texto\", codigo AS \"Código\"\n"
+                            "FROM public.pq_produto WHERE codigo = 101 -- uma linha só";
+        const QVariant result = c.abre({[&] { press(Qt::Key_Return); }}, pgSingle, sql, 1);
+        QCOMPARE(result, QVariant("primeira\r\nsegunda"));
+        QCOMPARE(c.erros, QStringList());
+    }
+
+    // Each column shows its title and its values whole: the product list names no widths.
+    void columnsShowTheirTextsWhole() {
+        Cenario c;
+        c.banco.db.exec("INSERT INTO public.pq_produto (id, descricao, codigo) VALUES "
+                        "(12, 'Caso de teste com uma descrição bem longa', 1212)");
+        QStringList cortados;
+        c.abre({[&] {
+            TDBGrid* grade = c.f->DBGrid1;
+            const QFontMetrics fm = grade->fontMetrics();
+            for (int row = 0; row < grade->model()->rowCount(); ++row)
+                for (int column = 0; column < 2; ++column) {
+                    const QString text = grade->model()->index(row, column).data().toString();
+                    if (grade->columnWidth(column) < fm.horizontalAdvance(text))
+                        cortados << QString("%1 (%2 < %3)")
+                                        .arg(text)
+                                        .arg(grade->columnWidth(column))
+                                        .arg(fm.horizontalAdvance(text));
+                }
+            SaveScreenshot(c.f, "pesquisa_produtos");
+            press(Qt::Key_Escape);
+        }});
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(", ")));
     }
 
     // A faulty call leaves Open with the error before the dialog shows.
@@ -264,40 +309,50 @@ private slots:
         QVERIFY(!c.f->Query->Active());
     }
 
+    // Every search twice: on a session that reads texts as the standard says, and on one that
+    // reads backslashes in texts as escapes (a text holding a backslash itself only on the first:
+    // its value reaches the server through the driver's binding).
     void searches_data() {
         QTest::addColumn<int>("caixa");
         QTest::addColumn<QString>("operador");
         QTest::addColumn<int>("coluna"); // 0 "Descrição", 1 "Código"
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QList<int>>("found");
+        QTest::addColumn<bool>("escapes");
         using L = QList<int>;
-        QTest::newRow("capitals, containing")
-            << int(cpMaiusculas) << "Contendo" << 0 << "caneta" << L{101, 102};
-        QTest::newRow("capitals, accented") << int(cpMaiusculas) << "Contendo" << 0 << "ação" << L{708};
-        QTest::newRow("small letters, starting")
-            << int(cpMinusculas) << "Iniciado" << 0 << "CAN" << L{101, 102};
-        QTest::newRow("small letters, accented") << int(cpMinusculas) << "Contendo" << 0 << "AÇÃO" << L{708};
-        QTest::newRow("exact, ending") << int(cpIdentico) << "Finalizado" << 0 << "azul" << L{101};
-        QTest::newRow("exact minds the case") << int(cpIdentico) << "Contendo" << 0 << "caneta" << L{};
-        QTest::newRow("exact, equal") << int(cpIdentico) << "=" << 0 << "Borracha" << L{203};
-        QTest::newRow("number, less") << int(cpIdentico) << "<" << 1 << "203" << L{101, 102};
-        QTest::newRow("number, at most") << int(cpIdentico) << "<=" << 1 << "203" << L{101, 102, 203};
-        QTest::newRow("number, greater") << int(cpIdentico) << ">" << 1 << "700" << L{708, 809, 910};
-        QTest::newRow("number, at least") << int(cpIdentico) << ">=" << 1 << "708" << L{708, 809, 910};
-        QTest::newRow("number, different")
-            << int(cpIdentico) << "<>" << 1 << "101" << L{102, 203, 304, 405, 506, 607, 708, 809, 910};
-        QTest::newRow("number as text, starting")
-            << int(cpMaiusculas) << "Iniciado" << 1 << "10" << L{101, 102};
-        QTest::newRow("number as text, equal") << int(cpMinusculas) << "=" << 1 << "304" << L{304};
-        QTest::newRow("percent is a pattern")
-            << int(cpIdentico) << "Contendo" << 0 << "Caneta%azul" << L{101};
-        QTest::newRow("underscore is a pattern") << int(cpMaiusculas) << "Iniciado" << 0 << "r_gua" << L{809};
-        QTest::newRow("a single quote") << int(cpMaiusculas) << "Contendo" << 0 << "d'á" << L{405};
-        QTest::newRow("a backslash is a character")
-            << int(cpIdentico) << "Finalizado" << 0 << "C:\\dados" << L{910};
-        QTest::newRow("a trailing backslash") << int(cpIdentico) << "Contendo" << 0 << "C:\\" << L{910};
-        QTest::newRow("blanks around dropped")
-            << int(cpMaiusculas) << "Iniciado" << 0 << "  borr  " << L{203};
+        const auto row = [](const char* name, int caixa, const QString& operador, int coluna,
+                            const QString& texto, const L& found) {
+            QTest::newRow(name) << caixa << operador << coluna << texto << found << false;
+            if (!texto.contains('\\'))
+                QTest::addRow("%s, backslashes as escapes", name)
+                    << caixa << operador << coluna << texto << found << true;
+        };
+        row("capitals, containing", cpMaiusculas, "Contendo", 0, "caneta", L{101, 102});
+        row("capitals, accented", cpMaiusculas, "Contendo", 0, "ação", L{708});
+        row("small letters, starting", cpMinusculas, "Iniciado", 0, "CAN", L{101, 102});
+        row("small letters, accented", cpMinusculas, "Contendo", 0, "AÇÃO", L{708});
+        row("exact, ending", cpIdentico, "Finalizado", 0, "azul", L{101});
+        row("exact minds the case", cpIdentico, "Contendo", 0, "caneta", L{});
+        row("exact, equal", cpIdentico, "=", 0, "Borracha", L{203});
+        row("number, less", cpIdentico, "<", 1, "203", L{101, 102});
+        row("number, at most", cpIdentico, "<=", 1, "203", L{101, 102, 203});
+        row("number, greater", cpIdentico, ">", 1, "700", L{708, 809, 910, 1111});
+        row("number, at least", cpIdentico, ">=", 1, "708", L{708, 809, 910, 1111});
+        row("number, different", cpIdentico, "<>", 1, "101",
+            L{102, 203, 304, 405, 506, 607, 708, 809, 910, 1111});
+        row("number as text, starting", cpMaiusculas, "Iniciado", 1, "10", L{101, 102});
+        row("number as text, equal", cpMinusculas, "=", 1, "304", L{304});
+        row("percent is a pattern", cpIdentico, "Contendo", 0, "Caneta%azul", L{101});
+        row("underscore is a pattern", cpMaiusculas, "Iniciado", 0, "r_gua", L{809});
+        row("a single quote", cpMaiusculas, "Contendo", 0, "d'á", L{405});
+        row("a backslash is a character", cpIdentico, "Finalizado", 0, "C:\\dados", L{910});
+        row("a trailing backslash", cpIdentico, "Contendo", 0, "C:\\", L{910});
+        row("blanks around dropped", cpMaiusculas, "Iniciado", 0, "  borr  ", L{203});
+        row("sharp s in capitals", cpMaiusculas, "Contendo", 0, "ß", L{1111});
+        row("sharp s in small letters", cpMinusculas, "Contendo", 0, "ß", L{1111});
+        row("sharp s as typed", cpIdentico, "Contendo", 0, "ß", L{1111});
+        row("sharp s word in capitals", cpMaiusculas, "Iniciado", 0, "weiß", L{1111});
+        row("sharp s, equal in small letters", cpMinusculas, "=", 0, "WEIßWURST", L{1111});
     }
     // One row found closes the dialog with it; several keep it open on the first.
     void searches() {
@@ -306,7 +361,13 @@ private slots:
         QFETCH(int, coluna);
         QFETCH(QString, texto);
         QFETCH(QList<int>, found);
+        QFETCH(bool, escapes);
         Cenario c;
+        // The engine keeps "ß" in capitals, where the client's rules would make it "SS".
+        c.banco.db.exec(
+            "INSERT INTO public.pq_produto (id, descricao, codigo) VALUES (11, 'Weißwurst', 1111)");
+        if (escapes)
+            c.barrasComoEscape();
         QList<int> shown;
         int recNo = 0;
         const QVariant result = c.abre({[&] {
@@ -328,7 +389,7 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("bound");
-        const QString like = "LIKE :VALOR_PESQUISA ESCAPE '\\' ";
+        const QString like = "LIKE :VALOR_PESQUISA ESCAPE E'\\\\' ";
         QTest::newRow("Contendo") << "Contendo"
                                   << " d'água " << like << "%d'água%";
         QTest::newRow("Iniciado") << "Iniciado"
@@ -369,6 +430,15 @@ private slots:
         const TPredicado p = TF_PesquisaGlobal5::Predicado(operador, valor);
         QCOMPARE(p.Texto, texto);
         QCOMPARE(p.Valor, bound);
+    }
+    // The case of a search is the engine's on both sides: the text is bound as typed.
+    void predicadoLeavesTheCaseToTheEngine() {
+        const TPredicado maiusculas = TF_PesquisaGlobal5::Predicado("Contendo", "weiß", cpMaiusculas);
+        QCOMPARE(maiusculas.Texto, QString("LIKE Upper(:VALOR_PESQUISA) ESCAPE E'\\\\' "));
+        QCOMPARE(maiusculas.Valor, QString("%weiß%"));
+        const TPredicado minusculas = TF_PesquisaGlobal5::Predicado("=", "ÁB", cpMinusculas);
+        QCOMPARE(minusculas.Texto, QString("= Lower(:VALOR_PESQUISA) "));
+        QCOMPARE(minusculas.Valor, QString("ÁB"));
     }
     void predicadoRefusesOtherOperators_data() {
         QTest::addColumn<QString>("operador");
@@ -562,9 +632,10 @@ private slots:
                 c.escolhe(TCaixaPesquisa(i % 3), operador, 0);
                 c.procura(texto);
                 const QStringList lines = c.f->Query->SQL().Lines();
-                QCOMPARE(lines.size(), 6);
+                QCOMPARE(lines.size(), 5 + LinhasDoComando(Produtos).size());
                 QCOMPARE(linhasCom(c.f->Query, "WHERE "), 1);
-                QVERIFY(!lines[4].contains(texto) || texto.trimmed().size() < 3);
+                const QString condicao = lines[lines.indexOf("/* Clausula WHERE */") + 1];
+                QVERIFY(!condicao.contains(texto) || texto.trimmed().size() < 3);
                 QString sql = ParseSqlParams(c.f->Query->SQL().Text()).sql;
                 QCOMPARE(sql.count('?'), 1);
                 sql.replace('?', "$1");
@@ -704,6 +775,7 @@ private slots:
         f1->Query->SQL().Assign({"SELECT descricao, codigo FROM public.pq_produto", "ORDER BY \"codigo\""});
         QList<int> before, after;
         WhileModal modal(f1, {[&] {
+                             activate(f1);
                              before = codigos(f1->Query);
                              clicaTitulo(f1->DBGrid1, 1);
                              after = codigos(f1->Query);
@@ -725,6 +797,7 @@ private slots:
         QStringList after;
         int rows = 0;
         WhileModal modal(f1, {[&] {
+                             activate(f1);
                              clicaTitulo(f1->DBGrid1, 1);
                              after = f1->Query->SQL().Lines();
                              rows = f1->Query->RecordCount();
@@ -782,54 +855,6 @@ private slots:
         Modulo::LibExit();
         QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5);
         QVERIFY(!f1 && !f2 && !f5);
-    }
-
-    // The '&' letters of every shown control: one control per letter, and Alt with the letter
-    // reaches that control, in each language.
-    void accelerators_data() {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<int>("generation");
-        for (int language : {1, 2, 3})
-            for (int generation : {1, 2, 5})
-                QTest::addRow("language %d, generation %d", language, generation) << language << generation;
-    }
-    void accelerators() {
-        QFETCH(int, language);
-        QFETCH(int, generation);
-        ModuloSemBanco modulo;
-        TForm* form = generation == 1   ? static_cast<TForm*>(TForm::Create<TF_PesquisaGlobal>())
-                      : generation == 2 ? static_cast<TForm*>(TForm::Create<TF_PesquisaGlobal2>())
-                                        : static_cast<TForm*>(TForm::Create<TF_PesquisaGlobal5>());
-        const auto libera = qScopeGuard([form] { form->Free(); });
-        form->OnShow = nullptr; // no statement to open here
-        DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(language);
-        QVERIFY(showActive(form));
-        if (auto* f5 = qobject_cast<TF_PesquisaGlobal5*>(form))
-            f5->Word_Search->SetText("x"); // "&Localizar" works once there is a text
-        QMap<QChar, QAbstractButton*> letters;
-        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
-            if (!button->isVisible())
-                continue;
-            const QString text = button->text();
-            const int amp = text.indexOf('&');
-            if (amp < 0 || amp + 1 >= text.size())
-                continue;
-            const QChar letter = text[amp + 1].toUpper();
-            if (letters.contains(letter))
-                QFAIL(
-                    qPrintable(QString("%1 and %2 claim %3")
-                                   .arg(letters.value(letter)->objectName(), button->objectName(), letter)));
-            letters.insert(letter, button);
-            // What the buttons do is tested elsewhere; here only which control the letter reaches.
-            if (auto* speed = qobject_cast<TSpeedButton*>(button))
-                speed->OnClick = nullptr;
-        }
-        QVERIFY(letters.size() >= 3);
-        for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
-            QSignalSpy clicked(it.value(), &QAbstractButton::clicked);
-            QTest::keyClick(form, Qt::Key(it.key().unicode()), Qt::AltModifier);
-            QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 2000);
-        }
     }
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ModuleFixture.h"
+#include "UiTest.h"
 #include "data/U_Datamodule_Library.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -51,13 +52,6 @@ struct ModuloSemBanco {
     ModuloSemBanco& operator=(const ModuloSemBanco&) = delete;
 };
 
-// Shows form (not modally) as the active window, so that focus moves work.
-inline bool showActive(TForm* form) {
-    form->Show();
-    QApplication::setActiveWindow(form);
-    return QTest::qWaitForWindowActive(form);
-}
-
 // Makes form the active window once its modal display is up; the steps then run inside it.
 inline void activate(TForm* form) {
     QApplication::setActiveWindow(form);
@@ -65,7 +59,8 @@ inline void activate(TForm* form) {
 }
 
 // Runs step once, as soon as ready() holds, from whatever event loop runs then (a modal display's
-// own). Stops looking when it goes, or after five seconds.
+// own). Stops looking when it goes, or after five seconds; a step that never ran fails the test
+// unless the test asked whether it ran.
 class Quando {
 public:
     Quando(std::function<bool()> ready, std::function<void()> step) {
@@ -82,27 +77,50 @@ public:
                          });
         m_timer.start();
     }
-    bool Ran() const { return m_ran; }
+    ~Quando() {
+        if (!m_ran && !m_asked)
+            failUnrun(QStringLiteral("a step waiting for its moment never ran"));
+    }
+    Quando(const Quando&) = delete;
+    Quando& operator=(const Quando&) = delete;
+    // A test that asks checks for itself whether the step ran (some expect that it did not).
+    bool Ran() const {
+        m_asked = true;
+        return m_ran;
+    }
 
 private:
     QTimer m_timer;
     int m_ticks = 0;
     bool m_ran = false;
+    mutable bool m_asked = false;
 };
 
 // Runs steps inside form's modal displays, one at a time, each while the form is shown modally and
 // no modal result is pending: a step that ends the display and is refused by the close protocol
 // is followed by the next one in the same display. Should the form still be shown a few seconds
-// after the last step (a failed check), the watchdog closes it so the test reports instead of
-// hanging. Stops when it goes.
+// after the last step (a failed check), the watchdog closes it and fails the test instead of
+// hanging. Stops when it goes. A display in which no step ran fails the test unless it asked how
+// many ran (later steps may stand ready for a close the form refuses).
 class WhileModal {
 public:
-    WhileModal(TForm* form, QList<std::function<void()>> steps) : m_form(form), m_steps(std::move(steps)) {
+    WhileModal(TForm* form, QList<std::function<void()>> steps)
+        : m_form(form), m_name(form->objectName()), m_steps(std::move(steps)) {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
     }
-    int Ran() const { return m_ran; }
+    ~WhileModal() {
+        if (m_ran == 0 && !m_steps.isEmpty() && !m_asked)
+            failUnrun(QStringLiteral("none of the %1 steps ran inside %2").arg(m_steps.size()).arg(m_name));
+    }
+    WhileModal(const WhileModal&) = delete;
+    WhileModal& operator=(const WhileModal&) = delete;
+    // A test that asks checks the count itself.
+    int Ran() const {
+        m_asked = true;
+        return m_ran;
+    }
 
 private:
     void tick() {
@@ -114,23 +132,17 @@ private:
         }
         if (++m_idle < 300)
             return;
-        qWarning("%s was left open", qPrintable(m_form->objectName()));
+        failUnrun(m_name + " was left open after its last step");
         m_form->OnClose = nullptr;
         m_form->OnCloseQuery = nullptr;
         m_form->SetModalResult(mrAbort);
     }
 
     QPointer<TForm> m_form;
+    QString m_name;
     QList<std::function<void()>> m_steps;
     QTimer m_timer;
     int m_ran = 0;
     int m_idle = 0;
+    mutable bool m_asked = false;
 };
-
-// A key pressed where the focus is, as the window system delivers it.
-inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    QTest::keyClick(target, key, modifiers);
-}

@@ -667,6 +667,23 @@ private slots:
                  QString("1,2"));
     }
 
+    // The item grid's pop-up, opened with the mouse on the grid of the Portuguese window: the
+    // shortcuts as the Brazilian keyboard names its keys, and no separator drawn as a text.
+    void itemGridPopupInPortuguese() {
+        DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(1);
+        QStringList entradas;
+        f.abre(1, {[&] {
+                   activate(d());
+                   contextMenuWhereSeen(d()->cxGridProdutoDBBandedTableView);
+                   QTRY_VERIFY(d()->PopupMenu2->isVisible());
+                   entradas = shownEntries(d()->PopupMenu2);
+                   SaveScreenshot(d()->PopupMenu2, "detalhe_menu_itens_portugues");
+                   d()->PopupMenu2->close();
+                   d()->B_Sair->Click();
+               }});
+        QCOMPARE(entradas, (QStringList{"&Adiciona\tInsert", "&Modifica\tEnter", "&Exclui\tCtrl+Delete"}));
+    }
+
     // Alt letters of the buttons and the entries of each pop-up menu are unique in every language.
     void acceleratorsAreUnique_data() {
         QTest::addColumn<int>("idioma");

@@ -68,6 +68,18 @@ struct Fixture {
         edtTipo->SetDataField(QStringLiteral("TIPO"));
     }
     ~Fixture() { form->Free(); }
+
+    // The counting-mode group on the kind, "Unidade" and "Quilos" side by side.
+    TDBRadioGroup* tipoUnidade() {
+        auto* rg = new TDBRadioGroup(form, QStringLiteral("rgTipoUnidadeMedida"));
+        rg->setGeometry(10, 130, 200, 50);
+        rg->SetColumns(2);
+        rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
+                     {QStringLiteral("U"), QStringLiteral("P")});
+        rg->SetDataSource(&source);
+        rg->SetDataField(QStringLiteral("TIPO"));
+        return rg;
+    }
 };
 
 } // namespace
@@ -94,6 +106,7 @@ private slots:
     void lookupComboBoxBoundAndUnbound();
     void gridKeepsCursorAndSelection();
     void radioGroupAndCheckBoxWriteOnClick();
+    void radioGroupChoosesByArrowKeys();
 };
 
 void TestControls::controlsFollowScrollsAndStates() {
@@ -406,13 +419,7 @@ void TestControls::gridKeepsCursorAndSelection() {
 
 void TestControls::radioGroupAndCheckBoxWriteOnClick() {
     Fixture f;
-    auto* rg = new TDBRadioGroup(f.form, QStringLiteral("rgTipoUnidadeMedida"));
-    rg->setGeometry(10, 130, 200, 50);
-    rg->SetColumns(2);
-    rg->SetItems({QStringLiteral("Unidade"), QStringLiteral("Quilos")},
-                 {QStringLiteral("U"), QStringLiteral("P")});
-    rg->SetDataSource(&f.source);
-    rg->SetDataField(QStringLiteral("TIPO"));
+    TDBRadioGroup* rg = f.tipoUnidade();
     auto* chk = new TDBCheckBox(f.form, QStringLiteral("chkAtivo"));
     chk->setGeometry(10, 190, 100, 22);
     chk->SetCaption(QStringLiteral("Ativo"));
@@ -439,6 +446,33 @@ void TestControls::radioGroupAndCheckBoxWriteOnClick() {
     f.items.Cancel();
     QCOMPARE(rg->Value(), QStringLiteral("P"));
     QVERIFY(!chk->isChecked());
+}
+
+// The keyboard in the group as the user types it: Tab enters it, an arrow key moves to the next or
+// previous item and chooses it (writing the field and running OnClick), also on a new row where
+// nothing was chosen yet.
+void TestControls::radioGroupChoosesByArrowKeys() {
+    Fixture f;
+    TDBRadioGroup* rg = f.tipoUnidade();
+    QWidget::setTabOrder(f.edtTipo, rg->Button(0));
+    int clicks = 0;
+    rg->OnClick = [&](QObject*) { ++clicks; };
+    f.items.Open();
+    f.items.Append();
+    QCOMPARE(rg->ItemIndex(), -1);
+    QVERIFY(showActive(f.form));
+    f.edtTipo->setFocus();
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rg->Button(0));
+    press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), rg->Button(1));
+    QCOMPARE(rg->ItemIndex(), 1);
+    QCOMPARE(f.items.FieldByName("TIPO")->AsString(), QStringLiteral("P"));
+    press(Qt::Key_Up);
+    QCOMPARE(rg->ItemIndex(), 0);
+    QCOMPARE(f.items.FieldByName("TIPO")->AsString(), QStringLiteral("U"));
+    QCOMPARE(clicks, 2);
+    f.items.Cancel();
 }
 
 QTEST_MAIN(TestControls)

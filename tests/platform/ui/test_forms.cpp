@@ -74,7 +74,7 @@ private slots:
     void nonModalCloseHidesOrReleases_data();
     void nonModalCloseHidesOrReleases();
     void errorInsideModalLoopReachesHook();
-    void modalStateComesBackWhenAnErrorUnwinds();
+    void modalStateComesBackAfterAFailedHandler();
     void containedErrorsReachTheHookOnceAfterTheCall();
     void createFormSetsReferenceBeforeCreationHandler();
 
@@ -320,18 +320,27 @@ void TestForms::errorInsideModalLoopReachesHook() {
     QCOMPARE(hook.messages, QStringList{"dentro do modal"});
 }
 
-// An error that unwinds through the modal loop (thrown where nothing guards it) leaves the form
-// neither modal nor shown, the caller's cursor and the modal result as they were, and the form
-// can be shown again and released.
-void TestForms::modalStateComesBackWhenAnErrorUnwinds() {
+// A display in which a handler failed ends like any other: the error reaches the hook while the
+// user goes on working (the arrow instead of the caller's hourglass), and once the user closes the
+// form it is neither modal nor shown, the caller's cursor and the form's modal result are back, and
+// the form can be shown again and released. No error crosses the event loop on the way.
+void TestForms::modalStateComesBackAfterAFailedHandler() {
+    HookRecorder hook;
     Fixture f;
+    f.button->OnClick = [](QObject*) { throw std::runtime_error("falha no botão"); };
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    whenModal([] { throw std::runtime_error("fora da guarda"); });
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.form->ShowModal());
+    int during = -1;
+    whenModal([&] {
+        QTest::mouseClick(f.button, Qt::LeftButton);
+        during = QGuiApplication::overrideCursor()->shape();
+        f.form->close();
+    });
+    QCOMPARE(f.form->ShowModal(), mrCancel);
+    QCOMPARE(hook.messages, QStringList{"falha no botão"});
+    QCOMPARE(during, int(Qt::ArrowCursor));
     QVERIFY(!f.form->Modal());
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.form->windowModality(), Qt::NonModal);
-    QCOMPARE(f.form->ModalResult(), mrNone);
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
