@@ -162,7 +162,9 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                                ordens);
         while (q.next())
             pedidos[q.value(0).toLongLong()] << q.value(1).toLongLong();
-        q = Consulta(admin,
+    }
+    {
+        QSqlQuery q = Consulta(admin,
                      "SELECT p.id_ordem_transferencia, ip.sequencial_pedido, ip.id_ordem_transferencia_item, "
                      "ip.sequencial_produto, ip.tipo_unidade, ip.quantidade, ip.valor_unitario, "
                      "ip.sequencial_item_pedido FROM morva_ven.item_pedido ip "
@@ -293,7 +295,9 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                 inconsistente(QStringLiteral("released order %1 has %2 sales orders").arg(ordem).arg(vendas.size()));
                 continue;
             }
-            bool iguais = doPedido.size() == itensDaOrdem.size();
+            QString diferenca = doPedido.size() == itensDaOrdem.size()
+                                    ? QString()
+                                    : QStringLiteral("%1 lines for %2 items").arg(doPedido.size()).arg(itensDaOrdem.size());
             for (qint64 item : itensDaOrdem) {
                 const TItemBanco& i = itens[item];
                 const auto l = std::find_if(doPedido.begin(), doPedido.end(), [&](const TLinhaPedido& l) {
@@ -301,10 +305,12 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                            Igual(l.Quantidade, i.Quantidade) && Igual(l.Preco, i.Preco) &&
                            i.ItemPedido.toLongLong() == l.Sequencial;
                 });
-                iguais = iguais && l != doPedido.end();
+                if (l == doPedido.end() && diferenca.isEmpty())
+                    diferenca = QStringLiteral("no line for item %1 (quantity %2)").arg(item).arg(i.Quantidade, 0, 'f', 3);
             }
-            if (!iguais)
-                inconsistente(QStringLiteral("the sales order of released order %1 differs from its items").arg(ordem));
+            if (!diferenca.isEmpty())
+                inconsistente(
+                    QStringLiteral("the sales order of released order %1 differs from its items: %2").arg(ordem).arg(diferenca));
         } else {
             const bool vinculado = !pedidoVinculado[ordem].isNull() ||
                                    std::any_of(itensDaOrdem.begin(), itensDaOrdem.end(),
