@@ -588,9 +588,11 @@ TFase Roda(int primeiro, int balconistas, qint64 segundos, bool pausa, const QLi
         if (p->readLine().trimmed() != "pronto")
             throw std::runtime_error("a clerk did not get ready");
     }
+    // Written out now: a process's pipe is otherwise served only while waiting for that process.
     for (auto& p : processos) {
         p->write("vai\n");
-        p->closeWriteChannel();
+        if (!p->waitForBytesWritten(10000))
+            throw std::runtime_error("a clerk could not be told to start");
     }
     TFase fase{balconistas, segundos, {}};
     for (int i = 0; i < balconistas; ++i) {
