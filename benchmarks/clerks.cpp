@@ -53,7 +53,8 @@ constexpr int OrdensFrias = 40;  // orders a clerk meets now and then
 const QString ProdutoNaoVendido = QStringLiteral("4001"); // of a line the agent does not sell
 
 qint64 Agora() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -185,10 +186,12 @@ std::optional<TRecusa> GravaItem(const TCabecalho& cab, TQuery& itens, TQuery& p
             const double unitario = itens.FieldByName("VALOR_UNITARIO")->AsFloat();
             if (std::optional<TRecusa> abaixo = LimitesInferiores(preco, codigo, unitario))
                 return abaixo;
-            const TPrecoMaximo maximo = ValidaPrecoMaximo(
-                ArredondaCasas(4, unitario), ArredondaCasas(4, preco.PrecoLiberado), ArredondaCasas(4, preco.PrecoMaximo),
-                consultas.NecessitaAprovacao(parametros.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO_OT")->Value()),
-                [] { return LeConfiguracao("CALCULO_FATURAMENTO"); });
+            const TPrecoMaximo maximo =
+                ValidaPrecoMaximo(ArredondaCasas(4, unitario), ArredondaCasas(4, preco.PrecoLiberado),
+                                  ArredondaCasas(4, preco.PrecoMaximo),
+                                  consultas.NecessitaAprovacao(
+                                      parametros.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO_OT")->Value()),
+                                  [] { return LeConfiguracao("CALCULO_FATURAMENTO"); });
             if (maximo.Resultado == TPrecoMaximo::Recusado)
                 return TRecusa{maximo.Texto, TCampoItem::Nenhum};
             return std::nullopt;
@@ -244,13 +247,14 @@ private:
     QList<TProduto> Produtos() {
         TQuery q;
         q.SetDatabaseName(Data_Base);
-        q.SQL().Assign({"SELECT P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.SEQUENCIAL_LINHA, P.TIPO_UNIDADE_EXPEDICAO",
-                        "  FROM MORVA_VEN.PRODUTO P",
-                        "  JOIN MORVA_VEN.LINHA_REPRESENTANTE L ON L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA",
-                        "  JOIN MORVA_PCP.PARAMETROS_TRANSFERENCIA PT ON PT.CODIGO_REPRESENTANTE_OT = "
-                        "L.CODIGO_REPRESENTANTE",
-                        " WHERE PT.CODIGO_EMPRESA = :ORIGEM AND COALESCE(P.PESO_LIQUIDO, 0) > 0",
-                        " ORDER BY P.SEQUENCIAL_PRODUTO"});
+        q.SQL().Assign(
+            {"SELECT P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.SEQUENCIAL_LINHA, P.TIPO_UNIDADE_EXPEDICAO",
+             "  FROM MORVA_VEN.PRODUTO P",
+             "  JOIN MORVA_VEN.LINHA_REPRESENTANTE L ON L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA",
+             "  JOIN MORVA_PCP.PARAMETROS_TRANSFERENCIA PT ON PT.CODIGO_REPRESENTANTE_OT = "
+             "L.CODIGO_REPRESENTANTE",
+             " WHERE PT.CODIGO_EMPRESA = :ORIGEM AND COALESCE(P.PESO_LIQUIDO, 0) > 0",
+             " ORDER BY P.SEQUENCIAL_PRODUTO"});
         q.ParamByName("ORIGEM").SetAsFloat(Origem);
         q.Open();
         TCabecalho cab;
@@ -260,16 +264,20 @@ private:
         const TContextoItem contexto = Contexto(cab, m_parametros);
         QList<TProduto> produtos;
         for (q.First(); !q.Eof(); q.Next()) {
-            TProduto p{q.FieldByName("SEQUENCIAL_PRODUTO")->AsInteger(), q.FieldByName("CODIGO_PRODUTO")->AsString(),
+            TProduto p{q.FieldByName("SEQUENCIAL_PRODUTO")->AsInteger(),
+                       q.FieldByName("CODIGO_PRODUTO")->AsString(),
                        q.FieldByName("SEQUENCIAL_LINHA")->AsFloat(),
                        q.FieldByName("TIPO_UNIDADE_EXPEDICAO")->AsString() == "U" ? "U" : "P", 0};
             const TPrecoTabela preco = m_consultas.Preco(contexto, p.Sequencial, 1);
-            for (double candidato : {preco.PrecoTabela, preco.PrecoBase, preco.PrecoLiberado, preco.PrecoMinimo}) {
+            for (double candidato :
+                 {preco.PrecoTabela, preco.PrecoBase, preco.PrecoLiberado, preco.PrecoMinimo}) {
                 const double vu = ArredondaCasas(4, candidato);
                 if (vu > 0 && !LimitesInferiores(preco, p.Codigo, vu) &&
-                    ValidaPrecoMaximo(vu, ArredondaCasas(4, preco.PrecoLiberado), ArredondaCasas(4, preco.PrecoMaximo),
-                                      false, [] { return QVariant(); })
-                            .Resultado == TPrecoMaximo::Aceito) {
+                    ValidaPrecoMaximo(
+                        vu, ArredondaCasas(4, preco.PrecoLiberado), ArredondaCasas(4, preco.PrecoMaximo),
+                        false, [] {
+                            return QVariant();
+                        }).Resultado == TPrecoMaximo::Aceito) {
                     p.Preco = vu;
                     break;
                 }
@@ -308,7 +316,8 @@ private:
             const QString codigo = e.NativeErrorCode();
             r.Mensagem = e.Message();
             // The routines' own word for a lock they waited for too long.
-            if (e.IsLockTimeout() || r.Mensagem.contains(QStringLiteral("está sendo alterada por outro usuário")))
+            if (e.IsLockTimeout() ||
+                r.Mensagem.contains(QStringLiteral("está sendo alterada por outro usuário")))
                 r.Resultado = Diario::Espera;
             else if (codigo == QLatin1String("40P01"))
                 r.Resultado = Diario::Impasse;
@@ -479,15 +488,17 @@ int Balconista(const QStringList& args) {
     Modulo::Carregar();
     const QString conexao = QStringLiteral("balconista");
     QSqlDatabase db = Conecta(conexao, TestDatabase::env("MORVA_DB_USER", "morva_app"));
-    Executa(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
+    Executa(db, "SELECT set_config('TimeZone', ?, false)",
+            {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
     Executa(db, "SELECT morva.set_nls_parameters()");
     Executa(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {Origem});
     const TConnectionSettings settings = TConnectionSettings::Load();
     int posicao = 1;
-    for (const auto& [nome, valor] : QList<QPair<QString, QString>>{{"SERVER NAME", settings.ServerName()},
-                                                                     {"USER NAME", settings.user},
-                                                                     {"DEFAULT COMPANY", QString::number(Origem)},
-                                                                     {"LANGUAGE", "1"}})
+    for (const auto& [nome, valor] :
+         QList<QPair<QString, QString>>{{"SERVER NAME", settings.ServerName()},
+                                        {"USER NAME", settings.user},
+                                        {"DEFAULT COMPANY", QString::number(Origem)},
+                                        {"LANGUAGE", "1"}})
         Executa(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
                 {"*BDE*" + nome, valor, posicao++});
     const QByteArray nomeConexao = conexao.toUtf8();
@@ -525,11 +536,11 @@ struct TFase {
 // items go into the journal as the saves they start from.
 QList<qint64> CriaOrdens(const QSqlDatabase& admin, int quantas, QList<TRegistro>& inicio) {
     QList<qint64> ordens;
-    QSqlQuery q = Executa(admin,
-                          "SELECT p.sequencial_produto, ip.preco FROM morva_ven.produto p "
-                          "JOIN morva_ven.item_preco ip ON ip.sequencial_produto = p.sequencial_produto "
-                          "AND ip.sequencial_tabela_preco = 2 WHERE p.sequencial_produto IN (1, 3) "
-                          "ORDER BY p.sequencial_produto");
+    QSqlQuery q =
+        Executa(admin, "SELECT p.sequencial_produto, ip.preco FROM morva_ven.produto p "
+                       "JOIN morva_ven.item_preco ip ON ip.sequencial_produto = p.sequencial_produto "
+                       "AND ip.sequencial_tabela_preco = 2 WHERE p.sequencial_produto IN (1, 3) "
+                       "ORDER BY p.sequencial_produto");
     QList<QPair<qint64, double>> produtos;
     while (q.next())
         produtos << qMakePair(q.value(0).toLongLong(), q.value(1).toDouble());
@@ -564,8 +575,8 @@ QList<qint64> CriaOrdens(const QSqlDatabase& admin, int quantas, QList<TRegistro
 }
 
 // Starts the clerks, lets them go together once all are attached, and gathers their journals.
-TFase Roda(int primeiro, int balconistas, qint64 segundos, bool pausa, const QList<qint64>& quentes, const QList<qint64>& frias,
-           const QTemporaryDir& dir) {
+TFase Roda(int primeiro, int balconistas, qint64 segundos, bool pausa, const QList<qint64>& quentes,
+           const QList<qint64>& frias, const QTemporaryDir& dir) {
     const auto lista = [](const QList<qint64>& l) {
         QStringList s;
         for (qint64 v : l)
@@ -634,7 +645,8 @@ double Relata(const TFase& fase) {
             ms.push_back((r.Fim - r.Inicio) / 1e6);
             QString resultado = r.Resultado;
             if (r.Resultado != Diario::Feito)
-                resultado += " \"" + QString(r.Mensagem).replace(QRegularExpression("[0-9]+"), "#").left(90) + "\"";
+                resultado +=
+                    " \"" + QString(r.Mensagem).replace(QRegularExpression("[0-9]+"), "#").left(90) + "\"";
             ++resultados[resultado];
         }
         todas.insert(todas.end(), ms.begin(), ms.end());
@@ -673,13 +685,12 @@ int Benchmark(const QStringList& args) {
     const QList<qint64> quentes = ordens.mid(0, OrdensQuentes), frias = ordens.mid(OrdensQuentes);
     const auto impasses = [&admin] {
         Executa(admin, "SELECT pg_stat_clear_snapshot()");
-        QSqlQuery q = Executa(admin, "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+        QSqlQuery q =
+            Executa(admin, "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
         return q.next() ? q.value(0).toLongLong() : 0;
     };
     const qint64 impassesAntes = impasses();
     QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEPJ"));
-    std::printf("dir %s\n", qPrintable(dir.path()));
     if (!dir.isValid())
         throw std::runtime_error("no temporary folder");
     std::printf("clerks: %d hot and %d cold orders, think time %s\n", OrdensQuentes, OrdensFrias,
@@ -705,7 +716,8 @@ int Benchmark(const QStringList& args) {
         erros += r.Resultado == Diario::Erro;
         vistos += r.Resultado == Diario::Impasse;
     }
-    std::printf("\ndeadlocks: %lld detected by the server, %d told to a clerk\n", (long long)servidor, vistos);
+    std::printf("\ndeadlocks: %lld detected by the server, %d told to a clerk\n", (long long)servidor,
+                vistos);
     std::printf("clerks n=%d p95_ratio=%.2f lost=%d inconsistent=%d deadlocks=%lld errors=%d\n", n,
                 p95Sozinho > 0 ? p95Todos / p95Sozinho : 0.0, v.Perdidos, v.Inconsistentes,
                 (long long)std::max<qint64>(servidor, vistos), erros);

@@ -13,9 +13,10 @@
 
 namespace Diario {
 
-const QString Lista = QStringLiteral("lista"), Abre = QStringLiteral("abre"), Inclui = QStringLiteral("inclui"),
-              Altera = QStringLiteral("altera"), Libera = QStringLiteral("libera"),
-              Desfaz = QStringLiteral("desfaz"), Cancela = QStringLiteral("cancela");
+const QString Lista = QStringLiteral("lista"), Abre = QStringLiteral("abre"),
+              Inclui = QStringLiteral("inclui"), Altera = QStringLiteral("altera"),
+              Libera = QStringLiteral("libera"), Desfaz = QStringLiteral("desfaz"),
+              Cancela = QStringLiteral("cancela");
 const QString Feito = QStringLiteral("feito"), Recusado = QStringLiteral("recusado"),
               Conflito = QStringLiteral("conflito"), Espera = QStringLiteral("espera"),
               Impasse = QStringLiteral("impasse"), Erro = QStringLiteral("erro");
@@ -77,7 +78,8 @@ QString TRegistro::Linha() const {
                        QString::number(Ordem),
                        QString::number(Item),
                        QString::number(Produto),
-                       QuantidadeLida.isNull() ? QString() : QString::number(QuantidadeLida.toDouble(), 'f', 3),
+                       QuantidadeLida.isNull() ? QString()
+                                               : QString::number(QuantidadeLida.toDouble(), 'f', 3),
                        QString::number(Quantidade, 'f', 3),
                        QString::number(Preco, 'f', 4),
                        QString::number(Inicio),
@@ -122,7 +124,8 @@ QList<TRegistro> Le(const QString& arquivo) {
     return registros;
 }
 
-TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, const QList<TRegistro>& diario) {
+TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens,
+                      const QList<TRegistro>& diario) {
     TVerificacao v;
     const auto inconsistente = [&v](const QString& achado) {
         ++v.Inconsistentes;
@@ -132,10 +135,11 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
     QHash<qint64, QString> situacao;
     QHash<qint64, QVariant> pedidoVinculado;
     {
-        QSqlQuery q = Consulta(admin,
-                               "SELECT id_ordem_transferencia, situacao, transf_sequencial_pedido "
-                               "FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = ANY (?::numeric[])",
-                               ordens);
+        QSqlQuery q =
+            Consulta(admin,
+                     "SELECT id_ordem_transferencia, situacao, transf_sequencial_pedido "
+                     "FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = ANY (?::numeric[])",
+                     ordens);
         while (q.next()) {
             situacao[q.value(0).toLongLong()] = q.value(1).toString();
             pedidoVinculado[q.value(0).toLongLong()] = q.value(2);
@@ -143,17 +147,19 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
     }
     QHash<qint64, TItemBanco> itens;
     {
-        QSqlQuery q = Consulta(admin,
-                               "SELECT id_ordem_transferencia_item, id_ordem_transferencia, sequencial_produto, "
-                               "tipo_unidade, quantidade, valor_unitario, sequencial_item_pedido "
-                               "FROM morva_pcp.ordem_transferencia_item "
-                               "WHERE id_ordem_transferencia = ANY (?::numeric[])",
-                               ordens);
+        QSqlQuery q =
+            Consulta(admin,
+                     "SELECT id_ordem_transferencia_item, id_ordem_transferencia, sequencial_produto, "
+                     "tipo_unidade, quantidade, valor_unitario, sequencial_item_pedido "
+                     "FROM morva_pcp.ordem_transferencia_item "
+                     "WHERE id_ordem_transferencia = ANY (?::numeric[])",
+                     ordens);
         while (q.next())
-            itens[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toString(),
-                                              q.value(4).toDouble(),   q.value(5).toDouble(),   q.value(6)};
+            itens[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                              q.value(3).toString(),   q.value(4).toDouble(),
+                                              q.value(5).toDouble(),   q.value(6)};
     }
-    QHash<qint64, QList<qint64>> pedidos; // sales orders of each order
+    QHash<qint64, QList<qint64>> pedidos;      // sales orders of each order
     QHash<qint64, QList<TLinhaPedido>> linhas; // sales items of each order
     {
         QSqlQuery q = Consulta(admin,
@@ -164,7 +170,8 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
             pedidos[q.value(0).toLongLong()] << q.value(1).toLongLong();
     }
     {
-        QSqlQuery q = Consulta(admin,
+        QSqlQuery q =
+            Consulta(admin,
                      "SELECT p.id_ordem_transferencia, ip.sequencial_pedido, ip.id_ordem_transferencia_item, "
                      "ip.sequencial_produto, ip.tipo_unidade, ip.quantidade, ip.valor_unitario, "
                      "ip.sequencial_item_pedido FROM morva_ven.item_pedido ip "
@@ -172,10 +179,10 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                      "WHERE p.id_ordem_transferencia = ANY (?::numeric[])",
                      ordens);
         while (q.next())
-            linhas[q.value(0).toLongLong()] << TLinhaPedido{q.value(1).toLongLong(), q.value(2).toLongLong(),
-                                                            q.value(3).toLongLong(), q.value(4).toString(),
-                                                            q.value(5).toDouble(),   q.value(6).toDouble(),
-                                                            q.value(7).toLongLong()};
+            linhas[q.value(0).toLongLong()]
+                << TLinhaPedido{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                q.value(4).toString(),   q.value(5).toDouble(),   q.value(6).toDouble(),
+                                q.value(7).toLongLong()};
     }
 
     // Each saved change must lead to the item as stored: following the saves back from the stored
@@ -207,8 +214,9 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
         const TRegistro* ultima = nullptr;
         bool origem = false;
         while (!atual.isNull()) {
-            const auto w = std::find_if(feitas.begin(), feitas.end(),
-                                        [&](const TRegistro* r) { return Igual(r->Quantidade, atual.toDouble()); });
+            const auto w = std::find_if(feitas.begin(), feitas.end(), [&](const TRegistro* r) {
+                return Igual(r->Quantidade, atual.toDouble());
+            });
             if (w == feitas.end())
                 break;
             if (!ultima)
@@ -236,14 +244,15 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                                   .arg(banco->Ordem)
                                   .arg(atual.toDouble(), 0, 'f', 3));
             if (!Igual(ultima->Preco, banco->Preco) || ultima->Produto != banco->Produto)
-                inconsistente(QStringLiteral("item %1 of order %2 holds product %3 at %4, its last save wrote "
-                                             "product %5 at %6")
-                                  .arg(item)
-                                  .arg(banco->Ordem)
-                                  .arg(banco->Produto)
-                                  .arg(banco->Preco, 0, 'f', 4)
-                                  .arg(ultima->Produto)
-                                  .arg(ultima->Preco, 0, 'f', 4));
+                inconsistente(
+                    QStringLiteral("item %1 of order %2 holds product %3 at %4, its last save wrote "
+                                   "product %5 at %6")
+                        .arg(item)
+                        .arg(banco->Ordem)
+                        .arg(banco->Produto)
+                        .arg(banco->Preco, 0, 'f', 4)
+                        .arg(ultima->Produto)
+                        .arg(ultima->Preco, 0, 'f', 4));
         }
         for (const TRegistro* r : feitas) {
             ++v.Perdidos;
@@ -272,9 +281,9 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
             (r->Acao == Libera ? liberacoes : r->Acao == Desfaz ? desfeitas : cancelamentos)++;
         const int liberada = liberacoes - desfeitas;
         const QString esperada = cancelamentos == 1 && (liberada == 0 || liberada == 1) ? QStringLiteral("C")
-                                 : cancelamentos == 0 && liberada == 1                 ? QStringLiteral("L")
-                                 : cancelamentos == 0 && liberada == 0                 ? QStringLiteral("P")
-                                                                                       : QString();
+                                 : cancelamentos == 0 && liberada == 1                  ? QStringLiteral("L")
+                                 : cancelamentos == 0 && liberada == 0                  ? QStringLiteral("P")
+                                                                                        : QString();
         if (esperada != situacao[ordem])
             inconsistente(QStringLiteral("order %1 is in situation %2 after %3 releases, %4 undos and %5 "
                                          "cancellations told done")
@@ -292,12 +301,14 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                 itensDaOrdem << it.key();
         if (situacao[ordem] == QLatin1String("L")) {
             if (vendas.size() != 1 || pedidoVinculado[ordem].toLongLong() != vendas.value(0)) {
-                inconsistente(QStringLiteral("released order %1 has %2 sales orders").arg(ordem).arg(vendas.size()));
+                inconsistente(
+                    QStringLiteral("released order %1 has %2 sales orders").arg(ordem).arg(vendas.size()));
                 continue;
             }
-            QString diferenca = doPedido.size() == itensDaOrdem.size()
-                                    ? QString()
-                                    : QStringLiteral("%1 lines for %2 items").arg(doPedido.size()).arg(itensDaOrdem.size());
+            QString diferenca =
+                doPedido.size() == itensDaOrdem.size()
+                    ? QString()
+                    : QStringLiteral("%1 lines for %2 items").arg(doPedido.size()).arg(itensDaOrdem.size());
             for (qint64 item : itensDaOrdem) {
                 const TItemBanco& i = itens[item];
                 const auto l = std::find_if(doPedido.begin(), doPedido.end(), [&](const TLinhaPedido& l) {
@@ -306,11 +317,15 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
                            i.ItemPedido.toLongLong() == l.Sequencial;
                 });
                 if (l == doPedido.end() && diferenca.isEmpty())
-                    diferenca = QStringLiteral("no line for item %1 (quantity %2)").arg(item).arg(i.Quantidade, 0, 'f', 3);
+                    diferenca = QStringLiteral("no line for item %1 (quantity %2)")
+                                    .arg(item)
+                                    .arg(i.Quantidade, 0, 'f', 3);
             }
             if (!diferenca.isEmpty())
                 inconsistente(
-                    QStringLiteral("the sales order of released order %1 differs from its items: %2").arg(ordem).arg(diferenca));
+                    QStringLiteral("the sales order of released order %1 differs from its items: %2")
+                        .arg(ordem)
+                        .arg(diferenca));
         } else {
             const bool vinculado = !pedidoVinculado[ordem].isNull() ||
                                    std::any_of(itensDaOrdem.begin(), itensDaOrdem.end(),
@@ -339,12 +354,13 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens, co
             return o != antes && o->Inicio < w.Fim && o->Fim > antes->Inicio;
         });
         if (!outra)
-            inconsistente(QStringLiteral("item %1 was saved by clerk %2 into order %3 after its %4 by clerk %5")
-                              .arg(w.Item)
-                              .arg(w.Balconista)
-                              .arg(w.Ordem)
-                              .arg(antes->Acao == Libera ? QStringLiteral("release") : QStringLiteral("cancellation"))
-                              .arg(antes->Balconista));
+            inconsistente(
+                QStringLiteral("item %1 was saved by clerk %2 into order %3 after its %4 by clerk %5")
+                    .arg(w.Item)
+                    .arg(w.Balconista)
+                    .arg(w.Ordem)
+                    .arg(antes->Acao == Libera ? QStringLiteral("release") : QStringLiteral("cancellation"))
+                    .arg(antes->Balconista));
     }
     return v;
 }

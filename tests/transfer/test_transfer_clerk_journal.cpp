@@ -56,30 +56,33 @@ private slots:
         const QVariant nova;
         const QString incluido = L(Diario::Inclui, nova, 1.001, 10);
         QTest::newRow("journal and database agree")
-            << QStringList{Insere.arg(2.001)} << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20)} << 0 << 0;
+            << QStringList{Insere.arg(2.001)} << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20)}
+            << 0 << 0;
         QTest::newRow("a save told done was dropped")
             << QStringList{Insere.arg(2.001)}
-            << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20), L(Diario::Altera, 2.001, 3.001, 30)} << 1
-            << 0;
+            << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20), L(Diario::Altera, 2.001, 3.001, 30)}
+            << 1 << 0;
         QTest::newRow("an inserted item never arrived") << QStringList{} << QStringList{incluido} << 1 << 0;
         QTest::newRow("a save overwrote one it had not read")
             << QStringList{Insere.arg(2.002)}
-            << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20), L(Diario::Altera, 1.001, 2.002, 30)} << 1
-            << 0;
+            << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20), L(Diario::Altera, 1.001, 2.002, 30)}
+            << 1 << 0;
         QTest::newRow("a save told refused was written")
             << QStringList{Insere.arg(2.001)}
             << QStringList{incluido, L(Diario::Altera, 1.001, 2.001, 20, Diario::Recusado)} << 1 << 1;
         QTest::newRow("released with its items")
-            << QStringList{Insere.arg(1.001)} + Libera << QStringList{incluido, L(Diario::Libera, {}, 0, 20)} << 0
-            << 0;
+            << QStringList{Insere.arg(1.001)} + Libera << QStringList{incluido, L(Diario::Libera, {}, 0, 20)}
+            << 0 << 0;
         QTest::newRow("release told done that did not happen")
-            << QStringList{Insere.arg(1.001)} << QStringList{incluido, L(Diario::Libera, {}, 0, 20)} << 0 << 1;
+            << QStringList{Insere.arg(1.001)} << QStringList{incluido, L(Diario::Libera, {}, 0, 20)} << 0
+            << 1;
         // The sales order no longer matches, and the save came after the release.
         QTest::newRow("item changed on the released order")
             << QStringList{Insere.arg(1.001)} + Libera +
                    QStringList{"UPDATE morva_pcp.ordem_transferencia_item SET quantidade = 2.001 "
                                "WHERE id_ordem_transferencia_item = 9001"}
-            << QStringList{incluido, L(Diario::Libera, {}, 0, 20), L(Diario::Altera, 1.001, 2.001, 30)} << 0 << 2;
+            << QStringList{incluido, L(Diario::Libera, {}, 0, 20), L(Diario::Altera, 1.001, 2.001, 30)} << 0
+            << 2;
     }
     void verifica() {
         QFETCH(QStringList, escritas);
@@ -95,7 +98,8 @@ private slots:
             registros << TRegistro::DaLinha(linha);
 
         const Diario::TVerificacao v = Diario::Verifica(db.admin(), {Ordem}, registros);
-        QVERIFY2(v.Perdidos == perdidos && v.Inconsistentes == inconsistentes, qPrintable(v.Achados.join("\n")));
+        QVERIFY2(v.Perdidos == perdidos && v.Inconsistentes == inconsistentes,
+                 qPrintable(v.Achados.join("\n")));
     }
 
     // A journal line reads back as written, a message with tabs and line breaks included.

@@ -287,7 +287,8 @@ private slots:
         };
         std::atomic<int> releasePid{0}, changePid{0};
         QString releaseOutcome, changeOutcome;
-        std::thread release = session(db->connectionName() + "_release", kRelease, releasePid, releaseOutcome);
+        std::thread release =
+            session(db->connectionName() + "_release", kRelease, releasePid, releaseOutcome);
         const bool releaseWaited = waits(releasePid);
         std::thread change = session(db->connectionName() + "_change",
                                      "UPDATE morva_pcp.ordem_transferencia_item SET quantidade = 7 "
@@ -300,9 +301,10 @@ private slots:
 
         QVERIFY(releaseWaited && changeWaited);
         QCOMPARE(releaseOutcome, QString());
-        QCOMPARE(changeOutcome, QString("ATENÇÃO! A Ordem de Transferência 1 está na situação Liberado Expedição. Os "
-                                        "itens somente podem ser incluídos, alterados ou excluídos numa Ordem de "
-                                        "Transferência Pendente."));
+        QCOMPARE(changeOutcome,
+                 QString("ATENÇÃO! A Ordem de Transferência 1 está na situação Liberado Expedição. Os "
+                         "itens somente podem ser incluídos, alterados ou excluídos numa Ordem de "
+                         "Transferência Pendente."));
         QCOMPARE(scalar("SELECT count(*) FROM morva_ven.item_pedido ip JOIN morva_ven.pedido p "
                         "USING (sequencial_pedido) JOIN morva_pcp.ordem_transferencia_item i "
                         "ON i.id_ordem_transferencia_item = ip.id_ordem_transferencia_item "
