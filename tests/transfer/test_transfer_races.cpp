@@ -250,15 +250,15 @@ private slots:
     }
 
     // An item change of a pending order while the order is being released: the release waits for
-    // the item, or the item for the release, never both for each other. Here the release has taken
-    // item 1 and waits for item 2, which a third session holds, when the change of item 1 comes;
-    // once item 2 is free the release completes and the change meets a released order.
+    // the item, or the item for the release, never both for each other. Here the release holds what
+    // it took and waits for the destination's customer row, which a third session holds, when the
+    // change of item 1 comes; once the customer is free the release completes and the change meets
+    // a released order.
     void itemChangeDuringReleaseWaitsItsTurn() {
-        QSqlDatabase holder = db->openAppConnection(db->connectionName() + "_holder");
-        exec(holder, "SET ROLE morva_user");
+        QSqlDatabase holder = db->admin();
         QVERIFY(holder.transaction());
-        exec(holder, "SELECT 1 FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia_item = 2 "
-                     "FOR UPDATE");
+        exec(holder, "SELECT 1 FROM morva_fin.cliente WHERE codigo_cliente = 102 FOR UPDATE");
+        QSqlDatabase watcher = db->openAppConnection(db->connectionName() + "_watcher");
 
         // Runs sql on a session of its own, as the module's role; its outcome as the user reads it.
         const auto session = [this](const QString& name, const QString& sql, std::atomic<int>& pid,
@@ -274,11 +274,12 @@ private slots:
                 QSqlDatabase::removeDatabase(name);
             });
         };
-        const auto waits = [this](const std::atomic<int>& pid) {
+        const auto waits = [&watcher](const std::atomic<int>& pid) {
             for (int i = 0; i < 400; ++i) {
-                if (pid != 0 && db->scalar(QString("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 "
-                                                   "AND wait_event_type = 'Lock'")
-                                               .arg(pid.load()))
+                if (pid != 0 && hostdb::value(watcher,
+                                              "SELECT count(*) FROM pg_stat_activity WHERE pid = ? "
+                                              "AND wait_event_type = 'Lock'",
+                                              {pid.load()})
                                         .toInt() > 0)
                     return true;
                 QThread::msleep(25);
