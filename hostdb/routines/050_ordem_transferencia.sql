@@ -1,6 +1,6 @@
 -- Release to shipping, its undo, and the cancellation of a transfer order. Each locks the
--- order's row first, so two sessions working on one order at once run one after the other and
--- the second sees what the first left (a release can never create a second sales order). They
+-- order's items and row first, so two sessions working on one order at once run one after the
+-- other and the second sees what the first left (a release can never create a second sales order). They
 -- run with the owner's rights: the module's role writes no sales order itself. Refusals raise
 -- the message the user reads.
 
@@ -24,9 +24,12 @@ BEGIN
 END
 $$;
 
--- The order, locked, after checking that the login may work with its origin or destination. The
--- calling routine bounds the wait (lock_timeout): a session holding the order longer makes the
--- routine give up with a message, having written nothing.
+-- The order, locked, after checking that the login may work with its origin or destination. Its
+-- items are locked before it, in the order every writer of an item takes them: the item's row,
+-- then the order (the item's guard asks for the order while the item is already held). Taking
+-- the order first would let a release and an item change each hold what the other waits for.
+-- The calling routine bounds the wait (lock_timeout): a session holding the order or one of its
+-- items longer makes the routine give up with a message, having written nothing.
 CREATE FUNCTION pkg_ordem_transferencia.bloqueia_ordem(p_id numeric) RETURNS morva_pcp.ordem_transferencia
   LANGUAGE plpgsql
   SET search_path = pg_catalog, pg_temp
@@ -35,6 +38,8 @@ DECLARE
   ot morva_pcp.ordem_transferencia;
 BEGIN
   BEGIN
+    PERFORM 1 FROM morva_pcp.ordem_transferencia_item i WHERE i.id_ordem_transferencia = p_id
+      ORDER BY i.id_ordem_transferencia_item FOR NO KEY UPDATE;
     SELECT * INTO ot FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = p_id FOR UPDATE;
   EXCEPTION WHEN lock_not_available OR deadlock_detected THEN
     PERFORM pkg_ordem_transferencia.ordem_ocupada(p_id);

@@ -252,6 +252,71 @@ private slots:
                    order),
             0);
     }
+
+    // An item change of a pending order while the order is being released: the release waits for
+    // the item, or the item for the release, never both for each other. Here the release holds what
+    // it took and waits for the destination's customer row, which a third session holds, when the
+    // change of item 1 comes; once the customer is free the release completes and the change meets
+    // a released order.
+    void itemChangeDuringReleaseWaitsItsTurn() {
+        QSqlDatabase holder = db->admin();
+        QVERIFY(holder.transaction());
+        exec(holder, "SELECT 1 FROM morva_fin.cliente WHERE codigo_cliente = 102 FOR UPDATE");
+        QSqlDatabase watcher = db->openAppConnection(db->connectionName() + "_watcher");
+
+        // Runs sql on a session of its own, as the module's role; its outcome as the user reads it.
+        const auto session = [this](const QString& name, const QString& sql, std::atomic<int>& pid,
+                                    QString& outcome) {
+            return std::thread([this, name, sql, &pid, &outcome] {
+                {
+                    QSqlDatabase c = db->openAppConnection(name);
+                    exec(c, "SET ROLE morva_user");
+                    pid = hostdb::value(c, "SELECT pg_backend_pid()").toInt();
+                    outcome = run(c, sql, {{"ID_ORDEM_TRANSFERENCIA", 1}});
+                    c.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        };
+        const auto waits = [&watcher](const std::atomic<int>& pid) {
+            for (int i = 0; i < 400; ++i) {
+                if (pid != 0 && hostdb::value(watcher,
+                                              "SELECT count(*) FROM pg_stat_activity WHERE pid = ? "
+                                              "AND wait_event_type = 'Lock'",
+                                              {pid.load()})
+                                        .toInt() > 0)
+                    return true;
+                QThread::msleep(25);
+            }
+            return false;
+        };
+        std::atomic<int> releasePid{0}, changePid{0};
+        QString releaseOutcome, changeOutcome;
+        std::thread release =
+            session(db->connectionName() + "_release", kRelease, releasePid, releaseOutcome);
+        const bool releaseWaited = waits(releasePid);
+        std::thread change = session(db->connectionName() + "_change",
+                                     "UPDATE morva_pcp.ordem_transferencia_item SET quantidade = 7 "
+                                     "WHERE id_ordem_transferencia_item = 1",
+                                     changePid, changeOutcome);
+        const bool changeWaited = waits(changePid);
+        QVERIFY(holder.commit());
+        release.join();
+        change.join();
+
+        QVERIFY(releaseWaited && changeWaited);
+        QCOMPARE(releaseOutcome, QString());
+        QCOMPARE(changeOutcome,
+                 QString("ATENÇÃO! A Ordem de Transferência 1 está na situação Liberado Expedição. Os "
+                         "itens somente podem ser incluídos, alterados ou excluídos numa Ordem de "
+                         "Transferência Pendente."));
+        QCOMPARE(scalar("SELECT count(*) FROM morva_ven.item_pedido ip JOIN morva_ven.pedido p "
+                        "USING (sequencial_pedido) JOIN morva_pcp.ordem_transferencia_item i "
+                        "ON i.id_ordem_transferencia_item = ip.id_ordem_transferencia_item "
+                        "WHERE p.id_ordem_transferencia = %1 AND ip.quantidade = i.quantidade",
+                        1),
+                 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTransferRaces)
