@@ -17,11 +17,15 @@ inline bool showActive(TForm* form) {
     return QTest::qWaitForWindowActive(form);
 }
 
-// A key pressed where the focus is, as the window system delivers it.
+// A key pressed where the focus is, as the window system delivers it. While a busy machine has not
+// yet told the modal window it is active again, the key goes to that window.
 inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
+    if (!target)
+        target = QApplication::activeModalWidget();
+    QVERIFY2(target, "no window to take the key");
     QTest::keyClick(target, key, modifiers);
 }
 
