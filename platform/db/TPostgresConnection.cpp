@@ -326,6 +326,12 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
                 EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
         return;
     }
+    // A query the host's driver left unread (a forward-only query not read to its end) still holds
+    // the session: its remaining rows are dropped, or every statement would find a command in
+    // progress. The host's driver finds nothing more to read and runs its next query as usual.
+    if (PQtransactionStatus(session) == PQTRANS_ACTIVE)
+        while (PGresult* rest = PQgetResult(session))
+            PQclear(rest);
     std::vector<QByteArray> texts;
     texts.reserve(commands.size());
     for (TSqlCommand* c : commands)

@@ -349,6 +349,21 @@ private slots:
                  QStringLiteral("Arroz,Feijão,arroz integral"));
     }
 
+    // A query the host's driver left unread on the shared session (a forward-only query not read to
+    // its end) does not make the module's next statement fail; the host's next query runs too.
+    void hostQueryLeftUnreadDoesNotBlockTheModule() {
+        f->createProducts();
+        QCOMPARE(one("SELECT 1").toInt(), 1);
+        QSqlQuery host(f->db.app());
+        host.setForwardOnly(true);
+        QVERIFY(host.exec("SELECT id FROM public.produto ORDER BY id"));
+        QVERIFY(host.next());
+        QCOMPARE(one("SELECT count(*) FROM public.produto").toInt(), 3);
+        QSqlQuery after(f->db.app());
+        QVERIFY(after.exec("SELECT 2") && after.next());
+        QCOMPARE(after.value(0).toInt(), 2);
+    }
+
     // Queries opened together: one exchange, each opens in turn; the first failure throws and
     // leaves the ones after it closed, and they open on their own afterwards.
     void queriesOpenTogether() {
