@@ -78,9 +78,13 @@ QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& 
     return q.Field(0)->Value();
 }
 
-QVariant LeConfiguracao(const QString& Campo) {
+QStringList ConfiguracaoSelect(const QString& Campo) {
     TSqlDialect::CheckQualifiedName(Campo);
-    TempQuery q({"SELECT " + Campo + " FROM MORVA.CONFIG_MORVA"});
+    return {"SELECT " + Campo + " FROM MORVA.CONFIG_MORVA"};
+}
+
+QVariant LeConfiguracao(const QString& Campo) {
+    TempQuery q(ConfiguracaoSelect(Campo));
     q.Open();
     if (q.IsEmpty())
         return {};

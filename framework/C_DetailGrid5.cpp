@@ -227,6 +227,8 @@ void TF_DetailGrid5::Transacao(const std::function<void()>& steps, const std::fu
     TDatabase& db = MainTable->ResolveDatabase();
     if (!db.InTransaction())
         db.StartTransaction();
+    // The writes go to the server with the commit: a save of one row is one exchange.
+    db.HoldWritesUntilCommit();
     try {
         steps();
         // A statement that failed inside the steps made the server give the transaction up;

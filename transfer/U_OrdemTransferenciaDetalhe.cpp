@@ -433,36 +433,50 @@ void TF_OrdemTransferenciaDetalhe::edtDataExpedicaoExit(QObject*) {
 
 // --- order data
 
-void TF_OrdemTransferenciaDetalhe::buscaDadosPedido(const QList<TQuery*>& comDados,
-                                                    const std::function<QList<TQuery*>()>& comEspecie) {
+void TF_OrdemTransferenciaDetalhe::buscaDadosPedido(
+    const QList<TQuery*>& comDados, const std::function<QList<TQuery*>(TQuery*, TQuery*)>& dependentes) {
     vCodigoRepresentante = vCodigoCliente = vSequencialRegiaoVenda = vIdEspecieCobranca = 0;
     const double destino = MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->AsFloat();
-    TQuery dados;
-    QList<TQuery*> primeiras = comDados;
-    if (destino > 0) {
+    const bool comDestino = destino > 0;
+    TQuery dados, especie;
+    QList<TQuery*> leituras = comDados;
+    if (comDestino) {
         dados.SetDatabaseName(Data_Base);
         dados.SQL().Assign(OrdemTransferenciaDetalheSQL::DadosPedido());
         dados.ParamByName("CODIGO_EMPRESA").SetAsFloat(MainTable->FieldByName("CODIGO_EMPRESA")->AsFloat());
         dados.ParamByName("CODIGO_EMPRESA_DESTINO").SetAsFloat(destino);
-        primeiras.prepend(&dados);
+        // The customer's charge species, the customer taken by the server from the read above.
+        especie.SetDatabaseName(Data_Base);
+        especie.SQL().Assign(OrdemTransferenciaDetalheSQL::EspecieCobranca());
+        especie.ParamByName("CLIENTE").SetFromQuery(&dados, "CODIGO_CLIENTE", 0.0);
+        leituras.prepend(&dados);
+        leituras << &especie;
     }
-    TQuery::OpenTogether(primeiras);
-    if (!(destino > 0))
+    if (dependentes)
+        leituras << dependentes(comDestino ? &dados : nullptr, comDestino ? &especie : nullptr);
+    TQuery::OpenTogether(leituras);
+    if (!comDestino)
         return;
     if (!dados.IsEmpty()) {
         vCodigoCliente = dados.FieldByName("CODIGO_CLIENTE")->AsFloat();
         vCodigoRepresentante = dados.FieldByName("CODIGO_REPRESENTANTE")->AsFloat();
         vSequencialRegiaoVenda = dados.FieldByName("SEQUENCIAL_REGIAO_VENDA")->AsFloat();
     }
-    TQuery especie;
-    especie.SetDatabaseName(Data_Base);
-    especie.SQL().Assign(OrdemTransferenciaDetalheSQL::EspecieCobranca());
-    especie.ParamByName("CLIENTE").SetAsFloat(vCodigoCliente);
-    QList<TQuery*> segundas{&especie};
-    if (comEspecie)
-        segundas << comEspecie();
-    TQuery::OpenTogether(segundas);
     vIdEspecieCobranca = especie.IsEmpty() ? 0 : especie.FieldByName("ID_ESPECIE_COBRANCA")->AsFloat();
+}
+
+OrdemTransferenciaRegras::TContextoItem TF_OrdemTransferenciaDetalhe::ContextoItem() const {
+    OrdemTransferenciaRegras::TContextoItem contexto;
+    contexto.CodigoEmpresa = MainTable->FieldByName("CODIGO_EMPRESA")->AsFloat();
+    contexto.DataEmbarque = MainTable->FieldByName("DATA_EMBARQUE")->Value();
+    contexto.Representante = vCodigoRepresentante;
+    contexto.Cliente = vCodigoCliente;
+    contexto.RegiaoVenda = vSequencialRegiaoVenda;
+    contexto.EspecieCobranca = vIdEspecieCobranca;
+    contexto.Linha = vSequencialLinha;
+    contexto.TabelaPreco = Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->Value();
+    contexto.CondicaoPagamento = Q_Parametros->FieldByName("SEQUENCIAL_CONDICAO_PAGTO_OT")->Value();
+    return contexto;
 }
 
 // --- items
@@ -577,26 +591,30 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
     using namespace OrdemTransferenciaRegras;
     TQuery* item = Q_OrdemTransferenciaItem;
     const QString codigo = item->FieldByName("CODIGO_PRODUTO")->AsString();
-    // The reads of the check go to the server in as few exchanges as their data allow (order data,
-    // parameters and product; then what needs them); the checks then run in their usual order.
+    // Every read of the check goes to the server in one exchange: the reads that need the order
+    // data, the transfer parameters or the product take those values from their reads on the
+    // server. The checks then run in their usual order on what was read.
     ConsultasItem->Esquece();
     Q_Parametros->ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
     TQuery* leProduto = ConsultasItem->ParametrosProduto(codigo);
-    QList<TQuery*> segundas;
-    buscaDadosPedido({Q_Parametros, leProduto}, [&] {
-        segundas = {ConsultasItem->ParametrosLinha(codigo, vCodigoRepresentante),
-                    ConsultasItem->ParametrosCategoria(
-                        Q_Parametros->FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO_OT")->Value())};
-        if (!leProduto->IsEmpty())
-            segundas << ConsultasItem->ParametrosRepetido(
-                leProduto->FieldByName("SEQUENCIAL")->Value(),
-                item->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value(),
-                item->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value());
-        return segundas;
-    });
-    ConsultasItem->Lidas(QList<TQuery*>{leProduto} + segundas);
-
+    const QVariant ordem = item->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
+    const QVariant idItem = item->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value();
+    const bool porPeso = item->FieldByName("TIPO_UNIDADE")->AsString() == QLatin1String("P");
     const double quantidade = item->FieldByName("QUANTIDADE")->AsFloat();
+    buscaDadosPedido({Q_Parametros, leProduto, ConsultasItem->Q_Configuracao}, [&](TQuery* dados, TQuery* especie) {
+        return ConsultasItem->Dependentes(codigo, ContextoItem(), dados, especie, Q_Parametros, leProduto, ordem,
+                                          idItem, quantidade, porPeso);
+    });
+    // Those reads stand for the ones below, bound now with the values the server took.
+    const QVariant sequencialLido = leProduto->IsEmpty() ? QVariant() : leProduto->FieldByName("SEQUENCIAL")->Value();
+    const double pesoLiquidoLido = leProduto->IsEmpty() ? 0 : leProduto->FieldByName("PESO_LIQUIDO")->AsFloat();
+    ConsultasItem->Lidas(
+        {leProduto, ConsultasItem->Q_Configuracao, ConsultasItem->ParametrosLinha(codigo, vCodigoRepresentante),
+         ConsultasItem->ParametrosCategoria(Q_Parametros->FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO_OT")->Value()),
+         ConsultasItem->ParametrosRepetido(sequencialLido, ordem, idItem),
+         ConsultasItem->ParametrosPreco(ContextoItem(), sequencialLido,
+                                        porPeso ? quantidade : quantidade * pesoLiquidoLido)});
+
     if (!(quantidade > 0))
         RecusaItem({QuantidadeInvalida, TCampoItem::Quantidade});
     // The release refuses an item without a positive unit price; the save refuses it first.
@@ -611,25 +629,13 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
     if (!(produto.PesoLiquido.toDouble() > 0))
         RecusaItem({SemPesoLiquido, TCampoItem::Nenhum});
 
-    TContextoItem contexto;
-    contexto.CodigoEmpresa = MainTable->FieldByName("CODIGO_EMPRESA")->AsFloat();
-    contexto.DataEmbarque = MainTable->FieldByName("DATA_EMBARQUE")->Value();
-    contexto.Representante = vCodigoRepresentante;
-    contexto.Cliente = vCodigoCliente;
-    contexto.RegiaoVenda = vSequencialRegiaoVenda;
-    contexto.EspecieCobranca = vIdEspecieCobranca;
-    contexto.Linha = vSequencialLinha;
-    contexto.TabelaPreco = Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->Value();
-    contexto.CondicaoPagamento = Q_Parametros->FieldByName("SEQUENCIAL_CONDICAO_PAGTO_OT")->Value();
-    const double peso = item->FieldByName("TIPO_UNIDADE")->AsString() == QLatin1String("P")
-                            ? quantidade
-                            : quantidade * item->FieldByName("PESO_LIQUIDO")->AsFloat();
+    const TContextoItem contexto = ContextoItem();
+    const double peso = porPeso ? quantidade : quantidade * item->FieldByName("PESO_LIQUIDO")->AsFloat();
     const TPrecoTabela preco = ConsultasItem->Preco(contexto, produto.Sequencial, peso);
 
-    if (ConsultasItem->Repetido(produto.Sequencial, item->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value(),
-                                item->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value()))
+    if (ConsultasItem->Repetido(produto.Sequencial, ordem, idItem))
         RecusaItem({ProdutoRepetido, TCampoItem::Produto});
-    if (!UtilizaTabelaPreco())
+    if (!ConsultasItem->UtilizaTabelaPreco())
         return;
     const double unitario = item->FieldByName("VALOR_UNITARIO")->AsFloat();
     if (const std::optional<TRecusa> recusa = LimitesInferiores(preco, codigo, unitario))

@@ -24,6 +24,7 @@ class TUpdateSQL;
 struct TGridCellViewInfo;
 namespace OrdemTransferenciaRegras {
 class TConsultasItem;
+struct TContextoItem;
 struct TRecusa;
 } // namespace OrdemTransferenciaRegras
 
@@ -117,11 +118,15 @@ public:
     void ValidaPrecoMaximo(double ValorUnitario, double PrecoTabela, double PrecoLiberado, double PrecoMaximo);
 
     // The destination seen as a customer, its sales region and charge species, and the origin's
-    // transfer agent; all 0 without a destination. Read in two exchanges with the server: the
-    // queries comDados go with the first, and those comEspecie gives (once the customer and the
-    // agent are known) with the second.
+    // transfer agent; all 0 without a destination. Read in one exchange with the server, with
+    // the queries comDados and those dependentes gives: these may take their values from the
+    // reads of the customer and of its charge species (TParam::SetFromQuery), which it gets, or
+    // nulls without a destination.
     void buscaDadosPedido(const QList<TQuery*>& comDados = {},
-                          const std::function<QList<TQuery*>()>& comEspecie = {});
+                          const std::function<QList<TQuery*>(TQuery* Dados, TQuery* Especie)>& dependentes = {});
+    // What the price row of an item is asked with, from the header, the order data and the
+    // transfer parameters.
+    OrdemTransferenciaRegras::TContextoItem ContextoItem() const;
     // Caption, hint and width of the release button: release without a linked sales order, else
     // undo.
     void AjustaBotaoLiberacao(double Pedido);

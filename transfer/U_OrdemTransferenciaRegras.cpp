@@ -219,6 +219,7 @@ TConsultasItem::TConsultasItem(QObject* owner) : QObject(owner) {
     Q_PPL_TABELA_PRECO->SetDatabaseName(Data_Base);
     Q_ItemRepetido = Consulta(this, "Q_ItemRepetido", ItemRepetido());
     Q_Categoria = Consulta(this, "Q_Categoria", Categoria());
+    Q_Configuracao = Consulta(this, "Q_Configuracao", ConfiguracaoSelect(QStringLiteral("UTILIZA_TABELA_PRECO")));
 }
 
 void TConsultasItem::Lidas(const QList<TQuery*>& Consultas) {
@@ -260,8 +261,47 @@ TProdutoItem TConsultasItem::Produto(const QString& CodigoProduto) {
 }
 
 TPrecoTabela TConsultasItem::Preco(const TContextoItem& c, const QVariant& SequencialProduto, double Peso) {
+    return TPrecoTabela::Da(Abre(ParametrosPreco(c, SequencialProduto, Peso)));
+}
+
+bool TConsultasItem::UtilizaTabelaPreco() {
+    const TQuery& q = Abre(Q_Configuracao);
+    return OrdemTransferenciaRegras::UtilizaTabelaPreco(q.IsEmpty() ? QVariant()
+                                                                    : q.FieldByName("UTILIZA_TABELA_PRECO")->Value());
+}
+
+QList<TQuery*> TConsultasItem::Dependentes(const QString& CodigoProduto, const TContextoItem& Contexto, TQuery* Dados,
+                                           TQuery* Especie, TQuery* Parametros, TQuery* Produto,
+                                           const QVariant& Ordem, const QVariant& Item, double Quantidade,
+                                           bool PorPeso) {
+    // A value of the order data, or 0 without a destination.
+    const auto doPedido = [](TParam& p, TQuery* leitura, const char* coluna) {
+        if (leitura)
+            p.SetFromQuery(leitura, coluna, 0.0);
+        else
+            p.SetAsFloat(0);
+    };
+    ParametrosLinha(CodigoProduto, 0);
+    doPedido(Q_LinhaRepresentante->ParamByName("CODIGO_REPRESENTANTE"), Dados, "CODIGO_REPRESENTANTE");
+    Q_Categoria->ParamByName("SEQUENCIAL_CATEGORIA_PEDIDO")
+        .SetFromQuery(Parametros, "SEQUENCIAL_CATEGORIA_PEDIDO_OT", {});
+    ParametrosRepetido({}, Ordem, Item);
+    Q_ItemRepetido->ParamByName("SEQ_PROD").SetFromQuery(Produto, "SEQUENCIAL", {});
+    TQuery* q = ParametrosPreco(Contexto, {}, Quantidade);
+    q->ParamByName("SEQ_TABELA_PRECO").SetFromQuery(Parametros, "SEQUENCIAL_TABELA_PRECO_OT", {});
+    q->ParamByName("SEQ_CONDICAO_PAGAMENTO").SetFromQuery(Parametros, "SEQUENCIAL_CONDICAO_PAGTO_OT", {});
+    q->ParamByName("SEQ_PRODUTO").SetFromQuery(Produto, "SEQUENCIAL", {});
+    doPedido(q->ParamByName("CODIGO_CLIENTE"), Dados, "CODIGO_CLIENTE");
+    doPedido(q->ParamByName("SEQUENCIAL_REGIAO_VENDA"), Dados, "SEQUENCIAL_REGIAO_VENDA");
+    doPedido(q->ParamByName("CODIGO_REPRESENTANTE"), Dados, "CODIGO_REPRESENTANTE");
+    doPedido(q->ParamByName("SEQ_ESPECIE_COBRANCA"), Especie, "ID_ESPECIE_COBRANCA");
+    if (!PorPeso)
+        q->ParamByName("PESO").SetFromQuery(Produto, "PESO_LIQUIDO", 0.0, Quantidade);
+    return {Q_LinhaRepresentante, Q_Categoria, Q_ItemRepetido, q};
+}
+
+TQuery* TConsultasItem::ParametrosPreco(const TContextoItem& c, const QVariant& SequencialProduto, double Peso) {
     TQuery* q = Q_PPL_TABELA_PRECO;
-    q->Close();
     if (q->SQL().Count() == 0)
         q->SQL().Assign(PplTabelaPreco(Dialeto()));
     const auto numero = [q](const char* nome, const QVariant& valor) {
@@ -283,7 +323,7 @@ TPrecoTabela TConsultasItem::Preco(const TContextoItem& c, const QVariant& Seque
     numero("SEQ_ESPECIE_COBRANCA", c.EspecieCobranca);
     numero("ID_SECAO_COMERCIAL", 0);
     numero("PESO", Peso);
-    return TPrecoTabela::Da(Abre(q));
+    return q;
 }
 
 TQuery* TConsultasItem::ParametrosRepetido(const QVariant& SequencialProduto, const QVariant& Ordem,

@@ -117,6 +117,8 @@ public:
     TProdutoItem Produto(const QString& CodigoProduto);
     // Reopens Q_PPL_TABELA_PRECO for the product and weight in that context and reads its row.
     TPrecoTabela Preco(const TContextoItem& Contexto, const QVariant& SequencialProduto, double Peso);
+    // Whether the configuration switches the price rules on (UtilizaTabelaPreco).
+    bool UtilizaTabelaPreco();
     // Whether another saved item of the order holds the product.
     bool Repetido(const QVariant& SequencialProduto, const QVariant& Ordem, const QVariant& Item);
     // Reads Q_Categoria: whether the order category needs approval.
@@ -129,6 +131,15 @@ public:
     TQuery* ParametrosRepetido(const QVariant& SequencialProduto, const QVariant& Ordem,
                                const QVariant& Item);
     TQuery* ParametrosCategoria(const QVariant& CategoriaPedido);
+    TQuery* ParametrosPreco(const TContextoItem& Contexto, const QVariant& SequencialProduto, double Peso);
+    // The reads of a check that need the order data (Dados and Especie, the reads of the
+    // customer and of its charge species; null without a destination, the values then 0), the
+    // transfer parameters or the product, bound so that the server takes those values from
+    // those reads in the same exchange. Contexto gives the rest; the weight is Quantidade, or
+    // Quantidade times the product's net weight for an item counted in units.
+    QList<TQuery*> Dependentes(const QString& CodigoProduto, const TContextoItem& Contexto, TQuery* Dados,
+                               TQuery* Especie, TQuery* Parametros, TQuery* Produto, const QVariant& Ordem,
+                               const QVariant& Item, double Quantidade, bool PorPeso);
     // Queries just opened for their current parameters: the reads above take them as they are
     // while their parameters stay the same. Esquece starts a new check.
     void Lidas(const QList<TQuery*>& Consultas);
@@ -139,6 +150,7 @@ public:
     TQuery* Q_PPL_TABELA_PRECO;
     TQuery* Q_ItemRepetido;
     TQuery* Q_Categoria;
+    TQuery* Q_Configuracao; // UTILIZA_TABELA_PRECO
 
 private:
     TQuery& Abre(TQuery* Consulta);

@@ -715,8 +715,10 @@ void TDataSet::ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& new
                               const std::vector<QVariant>* oldValues) {
     if (!UpdateObject)
         throw EDatabaseError(Named(QStringLiteral("No update object")));
+    if (!UpdateObject->Writes(kind))
+        return;
     TDatabase& database = UpdateDatabase();
-    const int rows = UpdateObject->Apply(kind, database, [&](const QString& name, bool old) -> QVariant {
+    TSqlCommand command = UpdateObject->Command(kind, database, [&](const QString& name, bool old) -> QVariant {
         const TField* f = FieldByName(name);
         if (!old)
             return newValues[f->m_index];
@@ -724,10 +726,12 @@ void TDataSet::ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& new
     });
     // Each change names one row as it was read: any other count means another user changed or
     // deleted it meanwhile, and nothing of this apply may stay written.
-    if (rows >= 0 && rows != 1) {
-        database.StatementFailed();
-        throw EUpdateConflict(rows);
-    }
+    database.RunWrite(std::move(command), [&database](int rows) {
+        if (rows != 1) {
+            database.StatementFailed();
+            throw EUpdateConflict(rows);
+        }
+    });
 }
 
 void TDataSet::ApplyUpdates() {

@@ -7,6 +7,7 @@
 #include "TPostgresDialect.h"
 #include "TSqlStatement.h"
 
+#include <algorithm>
 #include <QSqlError>
 #include <QTimeZone>
 
@@ -264,11 +265,63 @@ TSqlConnection& TDatabase::Engine() {
 }
 
 void TDatabase::Run(std::vector<TSqlCommand*>& commands) {
+    if (m_held.empty())
+        Exchange(commands);
+    else
+        RunWithHeld(commands);
+}
+
+void TDatabase::RunWithHeld(std::vector<TSqlCommand*>& commands) {
+    std::vector<THeld> held = std::move(m_held);
+    m_held.clear();
+    std::vector<TSqlCommand*> all;
+    for (THeld& h : held)
+        all.push_back(&h.command);
+    all.insert(all.end(), commands.begin(), commands.end());
+    Exchange(all);
+    for (const THeld& h : held)
+        if (h.command.error) {
+            if (commands.empty())
+                throw *h.command.error;
+            for (TSqlCommand* c : commands)
+                c->error = h.command.error;
+            return;
+        }
+    for (const THeld& h : held)
+        h.check(h.command.result.rowsAffected);
+}
+
+void TDatabase::RunWrite(TSqlCommand command, std::function<void(int rowsWritten)> check) {
+    if (m_inTransaction && m_holdWrites) {
+        m_held.push_back({std::move(command), std::move(check)});
+        return;
+    }
+    std::vector<TSqlCommand*> commands{&command};
+    Exchange(commands);
+    if (command.error)
+        throw *command.error;
+    check(command.result.rowsAffected);
+}
+
+void TDatabase::HoldWritesUntilCommit() {
+    if (m_inTransaction)
+        m_holdWrites = true;
+}
+
+void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
     TSqlConnection& engine = Engine();
-    // What the session owes goes first, in the same exchange.
-    std::vector<TOwed> session = std::move(m_owedSession), transaction = std::move(m_owedTransaction);
+    if (m_inTransaction)
+        for (const TSqlCommand* c : commands)
+            m_wroteInTransaction = m_wroteInTransaction || !c->reads;
+    // What the session owes goes first, in the same exchange. A transaction that holds its writes
+    // starts on the server with its first write: reads before it need no transaction.
+    const bool reads = std::all_of(commands.begin(), commands.end(), [](const TSqlCommand* c) { return c->reads; });
+    std::vector<TOwed> session = std::move(m_owedSession), transaction;
     m_owedSession.clear();
-    m_owedTransaction.clear();
+    if (!(m_holdWrites && reads)) {
+        transaction = std::move(m_owedTransaction);
+        m_owedTransaction.clear();
+    }
     std::vector<TOwed*> owed;
     for (std::vector<TOwed>* list : {&session, &transaction})
         for (TOwed& o : *list)
@@ -327,6 +380,9 @@ void TDatabase::StartTransaction() {
             QStringLiteral("A transaction is already in progress on database '%1'").arg(m_alias));
     ThrowWhenLost();
     m_inTransaction = true;
+    m_wroteInTransaction = false;
+    m_holdWrites = false;
+    m_held.clear();
     m_owedTransaction.push_back({QStringLiteral("BEGIN"), {}, {}});
     if (LockTimeout > 0)
         m_owedTransaction.push_back({QStringLiteral("SELECT set_config('lock_timeout', $1, true)"),
@@ -337,17 +393,50 @@ void TDatabase::StartTransaction() {
 void TDatabase::Commit() {
     if (!m_inTransaction)
         return;
+    // Held writes whose count must be seen before anything is committed go first.
+    if (m_held.size() > 1 || (!m_held.empty() && m_wroteInTransaction)) {
+        std::vector<TSqlCommand*> none;
+        RunWithHeld(none);
+    }
     // Whatever the outcome, the transaction is over: a failed commit is never replayed.
     m_inTransaction = false;
-    if (!m_owedTransaction.empty()) {
+    m_holdWrites = false;
+    std::vector<THeld> held = std::move(m_held);
+    m_held.clear();
+    if (!m_owedTransaction.empty() && held.empty()) {
         // Nothing ran in it: the server never heard of it.
         m_owedTransaction.clear();
         return;
     }
     std::vector<TOwed> settings = std::move(m_sessionInTransaction);
     m_sessionInTransaction.clear();
+    if (held.size() == 1 && !m_owedTransaction.empty()) {
+        // Nothing of the transaction reached the server: its one write goes with the
+        // transaction's settings as one exchange the server runs as one transaction.
+        m_owedTransaction.erase(m_owedTransaction.begin()); // the BEGIN
+        std::vector<TSqlCommand*> write{&held.front().command};
+        Exchange(write);
+        if (held.front().command.error)
+            throw *held.front().command.error;
+        held.front().check(held.front().command.result.rowsAffected);
+        return;
+    }
+    TSqlCommand commit{QStringLiteral("COMMIT"), {}, {}, {}};
+    std::vector<TSqlCommand*> commands;
+    for (THeld& h : held)
+        commands.push_back(&h.command);
+    commands.push_back(&commit);
     try {
-        RunNow(QStringLiteral("COMMIT"));
+        Exchange(commands);
+        for (const TSqlCommand* c : commands)
+            if (c->error) {
+                // A write that failed ahead of the commit left the transaction open, refused.
+                if (!held.empty())
+                    RollbackOnServer();
+                throw *c->error;
+            }
+        for (const THeld& h : held)
+            h.check(h.command.result.rowsAffected);
     } catch (const EDatabaseError&) {
         m_owedSession = std::move(settings);
         throw;
@@ -358,6 +447,8 @@ void TDatabase::Rollback() {
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_holdWrites = false;
+    m_held.clear();
     if (!m_owedTransaction.empty()) {
         m_owedTransaction.clear();
         return;
@@ -366,6 +457,10 @@ void TDatabase::Rollback() {
         m_owedSession = std::move(m_sessionInTransaction);
         m_sessionInTransaction.clear();
     }
+    RollbackOnServer();
+}
+
+void TDatabase::RollbackOnServer() {
     // A rollback that fails leaves nothing to undo: the server drops the transaction with the
     // connection, and the error that led here is the one to report.
     if (!m_engine)

@@ -77,6 +77,18 @@ public:
     // transaction). Each failed command holds its error; after a failure StatementFailed ran.
     void Run(std::vector<TSqlCommand*>& commands);
 
+    // Runs a write that names one row by its key; check gets the rows it wrote and throws to
+    // refuse them. It runs at once, unless the transaction holds its writes.
+    void RunWrite(TSqlCommand command, std::function<void(int rowsWritten)> check);
+    // From now to its end, the transaction in progress holds its writes back and starts on the
+    // server with its first write (reads before it run on their own): the writes go to the
+    // server with its next statement, or with its commit when there is one write and nothing else
+    // was written (a write of one row by its key that found no row wrote nothing, so its count
+    // may be refused after the commit): a transaction of one write is then one exchange. A
+    // failure of a held write, or a refused count, surfaces at that statement or at the commit.
+    // Several held writes go together and are checked before the commit.
+    void HoldWritesUntilCommit();
+
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
     // refuses every further statement until then).
     void StatementFailed();
@@ -98,7 +110,19 @@ private:
         QVariantList values;
         std::function<void(const TSqlResult&)> done;
     };
+    // A write held back until the transaction's next exchange.
+    struct THeld {
+        TSqlCommand command;
+        std::function<void(int)> check;
+    };
     void RegisterDataSet(TDataSet* dataSet);
+    // Runs the commands in one exchange, after what the session owes.
+    void Exchange(std::vector<TSqlCommand*>& commands);
+    // Sends the held writes ahead of the commands; a failed write is every command's error, a
+    // refused count throws after the rollback.
+    void RunWithHeld(std::vector<TSqlCommand*>& commands);
+    // Ends the server's transaction block after a failure the server did not end it for.
+    void RollbackOnServer();
     void UnregisterDataSet(TDataSet* dataSet);
     void ConnectBySelf();
     void CloseOwnConnection();
@@ -112,6 +136,9 @@ private:
     TStrings m_params;
     bool m_attached = false;
     bool m_inTransaction = false;
+    bool m_wroteInTransaction = false; // a write of the transaction went to the server
+    bool m_holdWrites = false;
+    std::vector<THeld> m_held;
     QString m_hostConnection;
     QStringList m_hostSettings; // the host session's settings as found at the attach
     QString m_ownConnection;

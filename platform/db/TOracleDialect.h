@@ -12,6 +12,7 @@ public:
     QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;
     QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const override;
     QString OneRowFrom() const override { return QStringLiteral(" FROM DUAL"); }
+    QString FirstRowOnly() const override { return QStringLiteral(" WHERE ROWNUM = 1"); }
     QString TableFunctionSource(const QString& routine, const QStringList& args) const override;
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override { return reported; }

@@ -97,6 +97,7 @@ void TParam::SetDataType(TFieldType type) {
 }
 
 void TParam::SetValue(const QVariant& value) {
+    m_source.reset();
     m_value = value;
     if (m_type == ftUnknown)
         m_type = FieldTypeOf(value.metaType());
@@ -107,6 +108,7 @@ bool TParam::IsNull() const {
 }
 
 void TParam::Clear() {
+    m_source.reset();
     m_value = QVariant();
 }
 
@@ -115,6 +117,7 @@ QString TParam::AsString() const {
 }
 
 void TParam::SetAsString(const QString& value) {
+    m_source.reset();
     m_type = ftString;
     m_value = value.isEmpty() ? QVariant() : QVariant(value);
 }
@@ -124,6 +127,7 @@ double TParam::AsFloat() const {
 }
 
 void TParam::SetAsFloat(double value) {
+    m_source.reset();
     m_type = ftFloat;
     m_value = value;
 }
@@ -133,6 +137,7 @@ int TParam::AsInteger() const {
 }
 
 void TParam::SetAsInteger(int value) {
+    m_source.reset();
     m_type = ftInteger;
     m_value = value;
 }
@@ -142,6 +147,7 @@ QDateTime TParam::AsDateTime() const {
 }
 
 void TParam::SetAsDateTime(const QDateTime& value) {
+    m_source.reset();
     m_type = ftDateTime;
     m_value = value.isValid() ? QVariant(value) : QVariant();
 }
@@ -151,6 +157,7 @@ QDate TParam::AsDate() const {
 }
 
 void TParam::SetAsDate(const QDate& value) {
+    m_source.reset();
     m_type = ftDate;
     m_value = value.isValid() ? QVariant(value) : QVariant();
 }
@@ -160,8 +167,14 @@ bool TParam::AsBoolean() const {
 }
 
 void TParam::SetAsBoolean(bool value) {
+    m_source.reset();
     m_type = ftBoolean;
     m_value = value;
+}
+
+void TParam::SetFromQuery(TQuery* Source, const QString& Column, const QVariant& Fallback,
+                          const QVariant& Factor) {
+    m_source = TParamSource{Source, Column, Fallback, Factor};
 }
 
 QVariant TParam::BoundValue() const {

@@ -10,7 +10,18 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class TQuery;
+
+// Where the server finds a parameter's value when its statement runs (TParam::SetFromQuery).
+struct TParamSource {
+    TQuery* Query = nullptr;
+    QString Column;
+    QVariant Fallback;
+    QVariant Factor;
+};
 
 class TParam {
 public:
@@ -43,10 +54,19 @@ public:
     // The value in the Qt type of the data type, null when the parameter is null.
     QVariant BoundValue() const;
 
+    // The value is found by the server in the exchange that runs the statement: the first row's
+    // Column of Source, whose statement is sent inside this one with its own parameters; Fallback
+    // when Source gives no row or a null; times Factor when one is given. So a statement that
+    // needs another one's answer goes to the server together with it. Setting a value ends it.
+    void SetFromQuery(TQuery* Source, const QString& Column, const QVariant& Fallback,
+                      const QVariant& Factor = {});
+    const std::optional<TParamSource>& Source() const { return m_source; }
+
 private:
     QString m_name;
     TFieldType m_type = ftUnknown;
     QVariant m_value;
+    std::optional<TParamSource> m_source;
 };
 
 // A statement's text split into the text to prepare (each :NAME replaced by '?') and the parameter

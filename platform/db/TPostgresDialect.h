@@ -13,6 +13,7 @@ public:
     QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;
     QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const override;
     QString OneRowFrom() const override { return {}; }
+    QString FirstRowOnly() const override { return QStringLiteral(" LIMIT 1"); }
     QString TableFunctionSource(const QString& routine, const QStringList& args) const override;
     QString EnableRoleStatement(const QString& role, const QString& password) const override;
     QString ColumnName(const QString& reported) const override;

@@ -35,7 +35,27 @@ TDatabase& TQuery::ResolveDatabase() const {
 }
 
 QVariant TQuery::BoundValueOf(const QString& name) const {
-    return m_params.ParamByName(name).BoundValue();
+    const TParam& param = m_params.ParamByName(name);
+    if (!param.Source())
+        return param.BoundValue();
+    // COALESCE((SELECT column FROM (source) first row), fallback), times the factor.
+    const TParamSource& from = *param.Source();
+    TSqlStatement::ValueOf sourceValue = [q = from.Query](const QString& n) { return q->BoundValueOf(n); };
+    TDatabase& db = from.Query->ResolveDatabase();
+    const TSqlDialect& dialect = db.Dialect();
+    TSqlDialect::CheckQualifiedName(from.Column);
+    TSqlFragment value;
+    if (from.Factor.isValid()) {
+        value.AppendText(u"(");
+        value.AppendValue(from.Factor);
+        value.AppendText(u" * ");
+    }
+    value.AppendText(QStringLiteral("COALESCE((SELECT FONTE.%1 FROM (").arg(from.Column));
+    value.Append(from.Query->m_statement.Fragment(db, sourceValue));
+    value.AppendText(QStringLiteral(") FONTE%1), ").arg(dialect.FirstRowOnly()));
+    value.AppendValue(from.Fallback);
+    value.AppendText(from.Factor.isValid() ? u"))" : u")");
+    return QVariant::fromValue(value);
 }
 
 TDatabase* TQuery::InternalOpen(TResult& result) {
@@ -48,7 +68,8 @@ TDatabase* TQuery::InternalOpen(TResult& result) {
             throw *fetched->error;
         result = std::move(fetched->result);
     } else {
-        result = m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); });
+        result = m_statement.Execute(
+            db, [this](const QString& name) { return BoundValueOf(name); }, true);
     }
     if (!result.returnsRows)
         throw EDatabaseError(QStringLiteral("%1: the statement returns no rows").arg(objectName()));
@@ -79,6 +100,7 @@ void TQuery::OpenTogether(const QList<TQuery*>& queries) {
                 QStringLiteral("%1: opened together with queries of another database").arg(q->objectName()));
         commands.push_back(
             q->m_statement.Command(db, [q](const QString& name) { return q->BoundValueOf(name); }));
+        commands.back().reads = true;
     }
     std::vector<TSqlCommand*> run;
     for (TSqlCommand& c : commands)

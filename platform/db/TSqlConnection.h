@@ -36,6 +36,7 @@ struct TSqlCommand {
     QVariantList values;
     TSqlResult result;
     std::optional<EDatabaseError> error;
+    bool reads = false; // opened for its rows: taken as writing nothing
 };
 
 class TSqlConnection {

@@ -31,6 +31,8 @@ public:
     virtual QStringList RoutineCallStatement(const QString& routine, const QStringList& args = {}) const = 0;
     // What follows a select list that reads no table (" FROM DUAL" or nothing).
     virtual QString OneRowFrom() const = 0;
+    // What follows "FROM (select) alias" to keep only its first row.
+    virtual QString FirstRowOnly() const = 0;
     // The FROM source that reads the rows of a table function.
     virtual QString TableFunctionSource(const QString& routine, const QStringList& args) const = 0;
     // The statement that enables a database role; the password is used only where the engine

@@ -10,6 +10,19 @@
 
 class TDatabase;
 
+// Statement text with a slot for each value: one piece more than values, a placeholder of the
+// engine between each two pieces. A parameter may be bound to a fragment (a value the server
+// computes, see TParam::SetFromQuery): its text takes the parameter's place.
+struct TSqlFragment {
+    QStringList Pieces{QString()};
+    QVariantList Values;
+
+    void AppendText(QStringView text) { Pieces.last() += text; }
+    void AppendValue(const QVariant& value);
+    void Append(const TSqlFragment& other);
+};
+Q_DECLARE_METATYPE(TSqlFragment)
+
 // The refusal of a text value holding a NUL character, naming its field or parameter.
 QString NulRefused(const QString& field);
 
@@ -28,12 +41,18 @@ public:
     // or a NUL, and for a text value holding a NUL.
     using ValueOf = std::function<QVariant(const QString& name)>;
     TSqlCommand Command(TDatabase& database, const ValueOf& valueOf);
-    // Runs the statement on the database; a failure throws after the database handled it.
-    TSqlResult Execute(TDatabase& database, const ValueOf& valueOf);
+    // The statement as a fragment, the fragments bound to its parameters written in.
+    TSqlFragment Fragment(TDatabase& database, const ValueOf& valueOf);
+    // Runs the statement on the database; a failure throws after the database handled it. A
+    // statement run for its rows is taken as one that writes nothing.
+    TSqlResult Execute(TDatabase& database, const ValueOf& valueOf, bool reads = false);
     // Forgets the text written for the engine; the next run writes it again.
     void Release() { m_engineSql.clear(); }
 
 private:
+    void CheckText(TDatabase& database) const;
+    QVariant ValueFor(const ValueOf& valueOf, const QString& name) const;
+
     TParsedSql m_parsed;
     QString m_engineSql; // the text with the engine's placeholders
 };

@@ -17,15 +17,10 @@ QStringList TUpdateSQL::OldValueFields() const {
     return fields;
 }
 
-int TUpdateSQL::Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf) {
-    if (!Writes(kind))
-        return -1;
-    return m_statement[kind]
-        .Execute(database,
-                 [&](const QString& name) {
-                     if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
-                         return valueOf(name.mid(4), true);
-                     return valueOf(name, false);
-                 })
-        .rowsAffected;
+TSqlCommand TUpdateSQL::Command(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf) {
+    return m_statement[kind].Command(database, [&](const QString& name) {
+        if (name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive))
+            return valueOf(name.mid(4), true);
+        return valueOf(name, false);
+    });
 }

@@ -30,10 +30,10 @@ public:
     // Whether the statement of that kind writes anything (is more than a comment).
     bool Writes(TUpdateKind kind) const { return !IsCommentOnlySql(m_sql[kind].Text()); }
 
-    // Runs the statement of one kind and returns the rows it wrote (-1 for a statement that
-    // writes nothing). valueOf(field, old) gives a field's new or old value.
+    // The statement of one kind (one that Writes) as a command of the database's engine.
+    // valueOf(field, old) gives a field's new or old value.
     using ValueOf = std::function<QVariant(const QString& field, bool old)>;
-    int Apply(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf);
+    TSqlCommand Command(TUpdateKind kind, TDatabase& database, const ValueOf& valueOf);
 
 private:
     TStrings m_sql[3];

@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
+#include "WireTrace.h"
 
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -395,6 +396,50 @@ private slots:
         QVERIFY(!c.Active());
         c.Open();
         QCOMPARE(c.FieldByName("DOBRO")->AsInteger(), 42);
+    }
+
+    // A parameter whose value the server takes from another query's first row: the value, or
+    // the fallback for no row or a null, times the factor; sources nest; one exchange in all.
+    void parameterTakenFromAnotherQuery_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QVariant>("factor");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("found") << "Arroz" << QVariant() << 10.5;
+        QTest::newRow("found, times the factor") << "Arroz" << QVariant(2.5) << 26.25;
+        QTest::newRow("no row") << "Sal" << QVariant() << -1.0;
+        QTest::newRow("no row, times the factor") << "Sal" << QVariant(2.0) << -2.0;
+        QTest::newRow("null value") << "Feijão" << QVariant() << -1.0;
+        QTest::newRow("typed quote stays a value") << "x' OR 1=1 --" << QVariant() << -1.0;
+    }
+    void parameterTakenFromAnotherQuery() {
+        QFETCH(QString, nome);
+        QFETCH(QVariant, factor);
+        QFETCH(double, expected);
+        f->createProducts();
+        TQuery produto(nullptr, "PRODUTO"), preco(nullptr, "PRECO"), dobro(nullptr, "DOBRO");
+        for (TQuery* q : {&produto, &preco, &dobro})
+            q->SetDatabaseName("Data_Base");
+        produto.SQL().Add("SELECT id, CASE WHEN id = 2 THEN NULL ELSE preco END AS PRECO FROM public.produto "
+                          "WHERE nome = :NOME");
+        produto.ParamByName("NOME").SetAsString(nome);
+        preco.SQL().Add("SELECT CAST(:VALOR AS numeric) AS VALOR, CAST(:ID AS integer) AS ID");
+        preco.ParamByName("VALOR").SetFromQuery(&produto, "PRECO", -1.0, factor);
+        preco.ParamByName("ID").SetAsInteger(7);
+        // A source of its own sources: twice the value above.
+        dobro.SQL().Add("SELECT 2 * CAST(:V AS numeric) AS V");
+        dobro.ParamByName("V").SetFromQuery(&preco, "VALOR", 0.0);
+        QCOMPARE(one("SELECT 1").toInt(), 1);
+        WireTrace trace(f->db.app());
+        TQuery::OpenTogether({&produto, &preco, &dobro});
+        QCOMPARE(trace.Stop().exchanges, 1);
+        QCOMPARE(preco.FieldByName("VALOR")->AsFloat(), expected);
+        QCOMPARE(preco.FieldByName("ID")->AsInteger(), 7);
+        QCOMPARE(dobro.FieldByName("V")->AsFloat(), 2 * expected);
+        // A value set afterwards takes the place of the source.
+        preco.ParamByName("VALOR").SetAsFloat(3);
+        preco.Close();
+        preco.Open();
+        QCOMPARE(preco.FieldByName("VALOR")->AsFloat(), 3.0);
     }
 
     // A transaction starts on the server with its first statement: one that runs nothing costs

@@ -4,6 +4,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "WireTrace.h"
 
 #include <QSqlQuery>
 
@@ -249,6 +250,93 @@ private slots:
         criteria.Close();
         criteria.Open();
         QVERIFY(criteria.IsEmpty());
+    }
+
+    // A transaction that holds its writes: the reads before its first write run on their own,
+    // and a save of one row goes with its commit in one exchange.
+    void heldWriteGoesWithTheCommitInOneExchange() {
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString("Arroz agulhinha");
+        q->Post();
+        f->database.StartTransaction();
+        f->database.HoldWritesUntilCommit();
+        WireTrace trace(f->db.app());
+        TQuery leitura(nullptr, "Leitura");
+        leitura.SetDatabaseName("Data_Base");
+        leitura.SQL().Add("SELECT current_setting('lock_timeout') AS LIMITE");
+        leitura.Open();
+        QCOMPARE(leitura.FieldByName("LIMITE")->AsString(), QStringLiteral("0"));
+        q->ApplyUpdates();
+        QCOMPARE(table().first(), QStringLiteral("1=Arroz"));
+        f->database.Commit();
+        const WireTrace::Count count = trace.Stop();
+        QCOMPARE(count.exchanges, 2);
+        QVERIFY2(!count.statements.join('|').contains("BEGIN"), qPrintable(count.statements.join('|')));
+        q->CommitUpdates();
+        QCOMPARE(table().first(), QStringLiteral("1=Arroz agulhinha"));
+    }
+
+    // What goes wrong with held writes surfaces at the commit: nothing stays written, the cache
+    // stays, and the session takes the next statement.
+    void heldWritesFailAtTheCommitWithNothingWritten_data() {
+        QTest::addColumn<int>("changes"); // 1: change 2; 3: changeThreeRows
+        QTest::addColumn<QString>("otherUser");
+        QTest::addColumn<int>("newIdOfTwo");
+        QTest::addColumn<QString>("sqlState"); // empty: a conflict with another user
+        QTest::newRow("one change of a row another deleted") << 1 << "DELETE FROM public.produto WHERE id = 2" << 2 << "";
+        QTest::newRow("one change refused by the server") << 1 << "" << 1 << "23505";
+        QTest::newRow("three changes, one of a row another deleted")
+            << 3 << "DELETE FROM public.produto WHERE id = 3" << 2 << "";
+        QTest::newRow("three changes, one refused") << 3 << "" << 1 << "23505";
+        QTest::newRow("one change of a row another holds") << 1 << "hold" << 2 << "55P03";
+    }
+    void heldWritesFailAtTheCommitWithNothingWritten() {
+        QFETCH(int, changes);
+        QFETCH(QString, otherUser);
+        QFETCH(int, newIdOfTwo);
+        QFETCH(QString, sqlState);
+        if (changes == 3) {
+            changeThreeRows(newIdOfTwo);
+        } else {
+            QVERIFY(q->Locate("ID", 2));
+            q->Edit();
+            q->FieldByName("ID")->SetAsInteger(newIdOfTwo);
+            q->FieldByName("NOME")->SetAsString("Feijão preto");
+            q->Post();
+        }
+        QSqlQuery holder;
+        if (otherUser == "hold") {
+            holder = QSqlQuery(f->db.openAppConnection("other_session"));
+            QVERIFY(holder.exec("BEGIN"));
+            QVERIFY(holder.exec("SELECT 1 FROM public.produto WHERE id = 2 FOR UPDATE"));
+            f->database.LockTimeout = 300;
+        } else if (!otherUser.isEmpty()) {
+            f->db.exec(otherUser);
+        }
+        const QStringList before = table();
+        const QStringList cached = dataset();
+        f->database.StartTransaction();
+        f->database.HoldWritesUntilCommit();
+        q->ApplyUpdates();
+        try {
+            f->database.Commit();
+            QFAIL("the commit reported success");
+        } catch (const EUpdateConflict&) {
+            QVERIFY(sqlState.isEmpty());
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.NativeErrorCode(), sqlState);
+        }
+        if (otherUser == "hold")
+            QVERIFY(holder.exec("ROLLBACK"));
+        QVERIFY(!f->database.InTransaction());
+        QCOMPARE(table(), before);
+        QVERIFY(q->UpdatesPending());
+        QCOMPARE(dataset(), cached);
+        TQuery depois(nullptr, "Depois");
+        depois.SetDatabaseName("Data_Base");
+        depois.SQL().Add("SELECT 41 + 1 AS N");
+        depois.Open();
+        QCOMPARE(depois.FieldByName("N")->AsInteger(), 42);
     }
 
     void withoutCachedUpdatesEachPostIsWrittenAtOnce() {
