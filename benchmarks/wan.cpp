@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -43,35 +45,40 @@ constexpr int Produto = 3;     // 1003, sold by the transfer agent, in both pric
 constexpr int OrdemLibera = 1; // pending with priced items
 const QString Codigo = QStringLiteral("1003");
 
-// One measured action: its floor and what its rounds gave.
-struct Acao {
+using Viagens = std::vector<std::vector<std::string>>;
+
+// An action of the clerk: its floor, the round trips its data dependencies need, and the round
+// trips aimed at (0 when none is set).
+struct TAcao {
     const char* nome;
-    int piso; // round trips the action's data dependencies need
-    int meta; // round trips aimed at; 0 when none is set
-    std::vector<double> ms0, msAtraso;
-    std::vector<int> idas;
-    std::vector<std::vector<std::string>> viagens; // of the last delayed round
+    int piso;
+    int meta;
 };
 
-// What the floors stand on: only the points where the client must see an answer before it can
-// decide what to send next count; reads that merely feed other reads can be joined on the server.
-Acao AbreModulo{
-    "module_open", 2, 5, {}, {}, {}, {}}; // the session rows name the user and company all else reads
-Acao Pesquisa{"list_search", 1, 2, {}, {}, {}, {}}; // the list statement needs only the criteria shown
-Acao AbreDetalhe{
-    "detail_open", 1, 0, {}, {}, {}, {}}; // the header's lookups and the items need only the order's id
-Acao Sugestao{"product_price",
-              1,
-              0,
-              {},
-              {},
-              {},
-              {}}; // the product, its line and its price rows need only the typed code
-Acao GravaItem{"item_save", 2,  3, {},
-               {},          {}, {}}; // the checks decide whether the write goes; write, commit, re-read
-Acao Libera{"release", 2,  3, {},
-            {},        {}, {}};            // the order's checks before the question; routine, commit, re-read
-Acao Desfaz{"undo", 2, 3, {}, {}, {}, {}}; // as the release
+// The floors count only the points where the client must see an answer before it can decide what
+// to send next (a message, a question, a choice of the next statement); reads that merely feed
+// other reads can be joined on the server.
+// The session rows name the user, company and language that everything else reads.
+constexpr TAcao AbreModulo{"module_open", 2, 5};
+// The list statement needs only the criteria on the screen.
+constexpr TAcao Pesquisa{"list_search", 1, 2};
+// The header's lookups and the items need only the order's id.
+constexpr TAcao AbreDetalhe{"detail_open", 1, 0};
+// The product's checks, line and price rows need only the typed code and the open order.
+constexpr TAcao Sugestao{"product_price", 1, 0};
+// The checks decide whether the write is sent; the write, the commit and the items read again go together.
+constexpr TAcao GravaItem{"item_save", 2, 3};
+// The routine's answer decides between the success message and the refusal; the reads after it go together.
+constexpr TAcao Libera{"release", 2, 3};
+constexpr TAcao Desfaz{"undo", 2, 3}; // as the release
+constexpr TAcao Acoes[] = {AbreModulo, Pesquisa, AbreDetalhe, Sugestao, GravaItem, Libera, Desfaz};
+
+// What the rounds of one action gave.
+struct TResultado {
+    std::vector<double> ms0, msAtraso;
+    std::vector<double> idas;
+    Viagens viagens; // of the last delayed round
+};
 
 // Counts and times one action at a time through the proxy.
 class Medidor {
@@ -79,8 +86,8 @@ public:
     Medidor(DelayProxy& proxy, int rttMs) : m_proxy(proxy), m_rtt(rttMs) {}
 
     // Starts the span of acao, delayed or not.
-    void Inicia(Acao& acao, bool atrasado) {
-        m_acao = &acao;
+    void Inicia(const TAcao& acao, bool atrasado) {
+        m_atual = &m_resultados[acao.nome];
         m_atrasado = atrasado;
         m_proxy.SetRoundTrip(std::chrono::milliseconds(atrasado ? m_rtt : 0));
         m_proxy.Reset();
@@ -88,21 +95,22 @@ public:
     }
     void Termina() {
         const double ms = m_tempo.nsecsElapsed() / 1e6;
-        if (!m_acao)
+        if (!m_atual)
             throw std::runtime_error("a span ended that never started");
-        (m_atrasado ? m_acao->msAtraso : m_acao->ms0).push_back(ms);
-        m_acao->idas.push_back(m_proxy.RoundTrips());
+        (m_atrasado ? m_atual->msAtraso : m_atual->ms0).push_back(ms);
+        m_atual->idas.push_back(m_proxy.RoundTrips());
         if (m_atrasado)
-            m_acao->viagens = m_proxy.Trips();
+            m_atual->viagens = m_proxy.Trips();
         m_proxy.SetRoundTrip(std::chrono::milliseconds(0));
-        m_acao = nullptr;
+        m_atual = nullptr;
     }
-    int Rtt() const { return m_rtt; }
+    const TResultado& Resultado(const TAcao& acao) { return m_resultados[acao.nome]; }
 
 private:
     DelayProxy& m_proxy;
     const int m_rtt;
-    Acao* m_acao = nullptr;
+    std::map<std::string, TResultado> m_resultados;
+    TResultado* m_atual = nullptr;
     bool m_atrasado = false;
     QElapsedTimer m_tempo;
 };
@@ -199,9 +207,7 @@ public:
         lista()->Free();
     }
 
-    std::vector<Acao*> Acoes() const {
-        return {&AbreModulo, &Pesquisa, &AbreDetalhe, &Sugestao, &GravaItem, &Libera, &Desfaz};
-    }
+    const TResultado& Resultado(const TAcao& acao) { return m_medidor.Resultado(acao); }
 
 private:
     TF_OrdemTransferencia* lista() const { return F_OrdemTransferencia; }
@@ -214,7 +220,7 @@ private:
             for (bool atrasado : {false, true})
                 rodada(true, atrasado);
     }
-    void Inicia(bool medido, Acao& acao, bool atrasado) {
+    void Inicia(bool medido, const TAcao& acao, bool atrasado) {
         if (medido)
             m_medidor.Inicia(acao, atrasado);
     }
@@ -342,16 +348,15 @@ private:
         using namespace OrdemTransferenciaRegras;
         const QString id = QString::number(OrdemLibera) + " ?";
         Rodadas([&](bool medido, bool atrasado) {
-            for (Acao* acao : {&Libera, &Desfaz}) {
-                const bool libera = acao == &Libera;
+            for (const bool libera : {true, false}) {
                 m_caixas.Answer(mrYes);
-                Inicia(medido, *acao, atrasado);
+                Inicia(medido, libera ? Libera : Desfaz, atrasado);
                 detalhe()->B_LiberarExpedicao->Click();
                 Termina(medido);
                 Confere(m_caixas,
                         {(libera ? LiberarConfirma : DesfazerConfirma) + id,
                          libera ? LiberarSucesso : DesfazerSucesso},
-                        acao->nome);
+                        libera ? Libera.nome : Desfaz.nome);
             }
         });
     }
@@ -417,30 +422,35 @@ int main(int argc, char** argv) {
         double pior = 0;
         int total = 0;
         QStringList metas;
-        for (const Acao* a : bancada.Acoes()) {
-            std::vector<double> idas(a->idas.begin(), a->idas.end());
-            const int n = int(Mediana(idas));
-            const double ms0 = Mediana(a->ms0), msAtraso = Mediana(a->msAtraso);
-            const double piso = double(a->piso * rtt);
-            std::printf("%s, round trips at %d ms:\n", a->nome, rtt);
-            for (size_t i = 0; i < a->viagens.size(); ++i) {
+        for (const TAcao& a : Acoes) {
+            const TResultado& r = bancada.Resultado(a);
+            const int n = int(Mediana(r.idas));
+            const double ms0 = Mediana(r.ms0), msAtraso = Mediana(r.msAtraso);
+            const double piso = double(a.piso * rtt);
+            const auto [menos, mais] = std::minmax_element(r.idas.begin(), r.idas.end());
+            std::printf("%s, round trips at %d ms%s:\n", a.nome, rtt,
+                        *menos == *mais
+                            ? ""
+                            : qPrintable(QString(" (from %1 to %2 in the rounds)").arg(*menos).arg(*mais)));
+            for (size_t i = 0; i < r.viagens.size(); ++i) {
                 std::printf("  %2zu:", i + 1);
-                for (const std::string& s : a->viagens[i])
-                    std::printf(" [%s]", Resumo(s).c_str());
+                for (const std::string& sql : r.viagens[i])
+                    std::printf(" [%s]", Resumo(sql).c_str());
                 std::printf("\n");
             }
-            std::printf("wan_action name=%s round_trips=%d ms_0=%.1f ms_%d=%.1f floor_ms=%.0f\n", a->nome, n,
+            std::printf("wan_action name=%s round_trips=%d ms_0=%.1f ms_%d=%.1f floor_ms=%.0f\n", a.nome, n,
                         ms0, rtt, msAtraso, piso);
             std::fflush(stdout);
             pior = std::max(pior, msAtraso / piso);
             total += n;
-            if (a->meta > 0)
-                metas << QString("%1 %2/%3").arg(a->nome).arg(n).arg(a->meta);
-            metas << QString("%1 %2x").arg(a->nome).arg(msAtraso / piso, 0, 'f', 2);
+            const QString razao = QString::number(msAtraso / piso, 'f', 2);
+            metas << (a.meta > 0 ? QString("%1 %2/%3 %4x").arg(a.nome).arg(n).arg(a.meta).arg(razao)
+                                 : QString("%1 %2x").arg(a.nome, razao));
         }
-        std::printf("goals (round trips/goal, time/floor <= 1.5x): %s\n", qPrintable(metas.join(", ")));
-        std::printf("wan actions=%zu worst_ratio_floor=%.2f round_trips_total=%d\n", bancada.Acoes().size(),
-                    pior, total);
+        std::printf("goals (round trips/at most, time/floor at most 1.5x): %s\n",
+                    qPrintable(metas.join(", ")));
+        std::printf("wan actions=%zu worst_ratio_floor=%.2f round_trips_total=%d\n", std::size(Acoes), pior,
+                    total);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wan: %s\n", e.what());
