@@ -238,12 +238,12 @@ private:
             Conecta(m_host);
             Inicia(medido, AbreModulo, atrasado);
             Modulo::DBSync(0, &handle, 0);
+            // An error shows as a plain box, which the run reports, instead of the error form.
+            Application()->ClearOnException();
             Modulo::Ex_F_OrdemTransferencia(0, 0);
             if (!QTest::qWaitFor([this] { return lista() && lista()->MainTable->RecordCount() > 0; }, 30000))
                 throw std::runtime_error("the transfer order list did not show its orders");
             Termina(medido);
-            // A failure shows as a box, which the run then reports.
-            Application()->ClearOnException();
             Confere(m_caixas, {}, "module open");
         });
         Ativa(lista());

@@ -318,5 +318,7 @@ void DelayProxy::Message(Link& link, char type, const std::string& body) {
         return;
     }
     std::lock_guard lock(m_mutex);
+    if (m_trips.empty()) // counted anew while the client was sending
+        m_trips.emplace_back();
     m_trips.back().entries.push_back(std::move(e));
 }
