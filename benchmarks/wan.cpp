@@ -58,7 +58,9 @@ struct TAcao {
 // The floors count only the points where the client must see an answer before it can decide what
 // to send next (a message, a question, a choice of the next statement); reads that merely feed
 // other reads can be joined on the server.
-// The session rows name the user, company and language that everything else reads.
+
+// The session rows are read and removed in one statement: the company and language they name reach
+// the settings and the list's criteria only through the client.
 constexpr TAcao AbreModulo{"module_open", 2, 5};
 // The list statement needs only the criteria on the screen.
 constexpr TAcao Pesquisa{"list_search", 1, 2};
