@@ -6,8 +6,7 @@
 namespace OrdemTransferenciaSQL {
 
 QStringList Lista(const TSqlDialect& dialeto) {
-    const QString origemPermitida =
-        dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"O.CODIGO_EMPRESA"});
+    const QString origemPermitida = dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"O.CODIGO_EMPRESA"});
     const QString destinoPermitido =
         dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"O.CODIGO_EMPRESA_DESTINO"});
     return {
@@ -38,7 +37,8 @@ QStringList Lista(const TSqlDialect& dialeto) {
         "    WHEN 'E' THEN 'Expedido' WHEN 'T' THEN 'Em Trânsito' WHEN 'F' THEN 'Fechado'",
         "    WHEN 'C' THEN 'Cancelado' WHEN 'R' THEN 'Recepcionado' END DESCRICAO_SITUACAO",
         "FROM MORVA_PCP.ORDEM_TRANSFERENCIA O",
-        "LEFT JOIN MORVA_PCP.ORDEM_TRANSFERENCIA_TOTAL TOT ON TOT.ID_ORDEM_TRANSFERENCIA = O.ID_ORDEM_TRANSFERENCIA",
+        "LEFT JOIN MORVA_PCP.ORDEM_TRANSFERENCIA_TOTAL TOT",
+        "  ON TOT.ID_ORDEM_TRANSFERENCIA = O.ID_ORDEM_TRANSFERENCIA",
         "LEFT JOIN MORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = O.TRANSF_SEQUENCIAL_PEDIDO",
         "LEFT JOIN MORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = O.TRANSF_SEQ_TRANSPORTADORA",
         // Every filter is one predicate whose inactive arm the planner drops for the values given.
