@@ -333,7 +333,7 @@ private slots:
             QList<int> companies;
             QStringList expected; // in the order of the operations below
         };
-        const QString totalsRefused = "ERROR:  permission denied for table ordem_transferencia_total";
+        const QString totalsRefused = "Usuário sem permissão de acesso a ordem_transferencia_total.";
         const QStringList operations{"read",    "update", "re-situate", "delete",          "item update",
                                      "release", "undo",   "cancel",     "cancel released", "totals write"};
         const QList<Case> cases{
