@@ -1,11 +1,12 @@
 // Opening the transfer order list: the module's dataset against the same statement read raw on the
 // same connection, for one company's 30-day window of orders with a small and then a large history
-// of other orders before it. Run through ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW].
+// of other orders before it; then the statement's own server time against the list's former
+// statement on the same rows. Run through ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW].
 #include "TestDatabase.h"
-#include "data/U_RotinasServidor.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "tests/transfer/ListaReferencia.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
 #include <QCoreApplication>
@@ -55,75 +56,6 @@ struct Medida {
     double bruto;  // ms
 };
 
-// The list statement as it was before the totals were grouped: one aggregate of the items per
-// order. Kept as the reference of the statement's own server time.
-QStringList ListaReferencia(const TSqlDialect& dialeto) {
-    const QString origem = dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"OT.CODIGO_EMPRESA"});
-    const QString destino =
-        dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"OT.CODIGO_EMPRESA_DESTINO"});
-    return {
-        "SELECT OT.*,",
-        "  CASE OT.SITUACAO WHEN 'P' THEN 'Pendente' WHEN 'L' THEN 'Liberado Expedição'",
-        "    WHEN 'E' THEN 'Expedido' WHEN 'T' THEN 'Em Trânsito' WHEN 'F' THEN 'Fechado'",
-        "    WHEN 'C' THEN 'Cancelado' WHEN 'R' THEN 'Recepcionado' END DESCRICAO_SITUACAO",
-        "FROM (",
-        "  SELECT O.ID_ORDEM_TRANSFERENCIA, O.CODIGO_EMPRESA, O.CODIGO_EMPRESA_DESTINO, O.DATA_EMBARQUE,",
-        "    O.DATA_LIBERACAO_EXPEDICAO, O.USUARIO_LIBERACAO_EXPEDICAO, O.OBSERVACAO_EXPEDICAO,",
-        "    O.DATA_CANCELAMENTO, O.MOTIVO_CANCELAMENTO, O.USUARIO_CANCELAMENTO,",
-        "    TOT.QTDE_CAIXAS, TOT.PESO, COALESCE(TOT.VALOR_TOTAL, 0) VALOR_TOTAL,",
-        "    O.SITUACAO, O.TRANSF_NUMERO_NOTA_SAIDA, O.TRANSF_ROMANEIO, O.TRANSF_DATA_EMISSAO_NS,",
-        "    O.TRANSF_SEQ_TRANSPORTADORA, O.TRANSF_PLACA_VEICULO, O.TRANSF_SEQUENCIAL_PEDIDO,",
-        "    NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA,",
-        "    CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NOT NULL",
-        "      THEN O.TRANSF_SEQ_TRANSPORTADORA || ' - ' || T.RAZAO_SOCIAL END RAZAO_TRANSPORTADORA,",
-        "    CASE WHEN O.SEQUENCIAL_NOTA_ENTRADA IS NULL THEN 'AGUARDANDO RECEPÇÃO'",
-        "      ELSE 'ID: ' || O.SEQUENCIAL_NOTA_ENTRADA ||",
-        "        ' ENTRADA: ' || COALESCE(TO_CHAR(O.DATA_ENTRADA_NOTA, 'DD/MM/YYYY'), '') ||",
-        "        ' SITUAÇÃO: ' || CASE O.SITUACAO_NOTA_ENTRADA WHEN 'A' THEN 'ABERTA'",
-        "          WHEN 'C' THEN 'CANCELADA' WHEN 'R' THEN 'DENEGADA' WHEN 'D' THEN 'DIVERGÊNCIAS'",
-        "          WHEN 'V' THEN 'ADVERTÊNCIAS' ELSE 'FECHADA' END END SITUACAO_ENTRADA,",
-        "    CASE WHEN O.ID_RECEPCAO_PRODUTO IS NULL THEN 'AGUARDANDO RECEPÇÃO'",
-        "      ELSE 'ID: ' || O.ID_RECEPCAO_PRODUTO ||",
-        "        ' DATA: ' || COALESCE(TO_CHAR(O.DATA_RECEPCAO_PRODUTO, 'DD/MM/YYYY'), '') ||",
-        "        ' SITUAÇÃO: ' || CASE O.SITUACAO_RECEPCAO WHEN 'A' THEN 'ABERTA' ELSE 'ENCERRADA' END",
-        "      END SITUACAO_RECEPCAO,",
-        "    O.PREVISAO_CHEGADA, O.DATA_ABATE, O.OPERACAO",
-        "  FROM MORVA_PCP.ORDEM_TRANSFERENCIA O",
-        "  LEFT JOIN MORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = O.TRANSF_SEQUENCIAL_PEDIDO",
-        "  LEFT JOIN MORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = O.TRANSF_SEQ_TRANSPORTADORA",
-        "  LEFT JOIN LATERAL (",
-        "    SELECT",
-        "      SUM(CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0",
-        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE",
-        "          WHEN 'P' THEN TRUNC(ROUND(I.QUANTIDADE / P.NL, 1)) END",
-        "        ELSE I.QUANTIDADE_EXPEDIDO END) QTDE_CAIXAS,",
-        "      SUM(CASE WHEN COALESCE(I.PESO_EXPEDIDO, 0) = 0",
-        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN ROUND(I.QUANTIDADE * P.NL, 3)",
-        "          WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END",
-        "        ELSE I.PESO_EXPEDIDO END) PESO,",
-        "      SUM(CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0",
-        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE",
-        "          WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END",
-        "        ELSE CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE_EXPEDIDO",
-        "          WHEN 'P' THEN ROUND(I.PESO_EXPEDIDO, 3) END",
-        "        END * I.VALOR_UNITARIO) VALOR_TOTAL",
-        "    FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM I",
-        "    JOIN (SELECT SEQUENCIAL_PRODUTO, COALESCE(NULLIF(PESO_LIQUIDO, 0), 1) NL",
-        "      FROM MORVA_VEN.PRODUTO) P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
-        "    WHERE I.ID_ORDEM_TRANSFERENCIA = O.ID_ORDEM_TRANSFERENCIA) TOT ON 1 = 1",
-        ") OT",
-        "WHERE (:PERIODO = 0 OR (:PERIODO = 1 AND OT.DATA_EMBARQUE BETWEEN :DATA_INICIAL AND :DATA_FINAL))",
-        "  AND ((:PENDENTE = 1 AND OT.SITUACAO = 'P') OR (:LIBERADO_EXPEDICAO = 1 AND OT.SITUACAO = 'L') OR",
-        "    (:EXPEDIDO = 1 AND OT.SITUACAO = 'E') OR (:EM_TRANSITO = 1 AND OT.SITUACAO = 'T') OR",
-        "    (:FECHADO = 1 AND OT.SITUACAO = 'F') OR (:CANCELADO = 1 AND OT.SITUACAO = 'C') OR",
-        "    (:RECEPCIONADO = 1 AND OT.SITUACAO = 'R'))",
-        "  AND ((:CODIGO_EMPRESA <> 0 AND",
-        "      (OT.CODIGO_EMPRESA = :CODIGO_EMPRESA OR OT.CODIGO_EMPRESA_DESTINO = :CODIGO_EMPRESA)) OR",
-        "    (:CODIGO_EMPRESA = 0 AND (" + origem + " = 1 OR " + destino + " = 1)))",
-        "ORDER BY OT.ID_ORDEM_TRANSFERENCIA",
-    };
-}
-
 // The window's search on a query: company, 30-day period, every situation.
 void Janela(TQuery& q) {
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(Empresa);
@@ -146,30 +78,41 @@ QString Linhas(TQuery& q) {
     return texto;
 }
 
-// The statement's own execution time on the server (EXPLAIN ANALYZE), median of a few runs.
-double TempoServidor(const QStringList& sql) {
+// The statement's own time on the server, as EXPLAIN (ANALYZE) reports it: its planning (each
+// search plans anew, the session forcing custom plans) and its execution; medians of a few runs.
+struct TempoNoServidor {
+    double plano;
+    double execucao;
+    double total() const { return plano + execucao; }
+};
+
+TempoNoServidor TempoServidor(const QStringList& sql) {
     TQuery q(nullptr, "Plano");
     q.SetDatabaseName("Data_Base");
     q.SQL().Assign(QStringList{"EXPLAIN (ANALYZE, SUMMARY ON)"} + sql);
     Janela(q);
-    std::vector<double> tempos;
+    std::vector<double> planos, execucoes;
     for (int i = 0; i < Rodadas; ++i) {
         q.Close();
         q.Open();
-        double ms = -1;
+        double plano = -1, execucao = -1;
         for (q.First(); !q.Eof(); q.Next()) {
             const QString linha = q.Fields()[0]->AsString();
-            if (linha.startsWith("Execution Time:"))
-                ms = linha.section(' ', 2, 2).toDouble();
+            if (linha.startsWith("Planning Time:"))
+                plano = linha.section(' ', 2, 2).toDouble();
+            else if (linha.startsWith("Execution Time:"))
+                execucao = linha.section(' ', 2, 2).toDouble();
         }
-        if (ms < 0)
-            throw std::runtime_error("no execution time in the plan");
-        tempos.push_back(ms);
+        if (plano < 0 || execucao < 0)
+            throw std::runtime_error("no planning or execution time in the plan");
+        planos.push_back(plano);
+        execucoes.push_back(execucao);
     }
-    return Mediana(tempos);
+    return {Mediana(planos), Mediana(execucoes)};
 }
 
-// The list statement against the reference: the same rows, and the server time of each.
+// The list statement against the reference: the same rows, and the server time of each, measured
+// in turns so that both meet the same load.
 double RazaoServidor(TDatabase& database) {
     TQuery nova(nullptr, "Nova"), referencia(nullptr, "Referencia");
     nova.SetDatabaseName("Data_Base");
@@ -182,10 +125,17 @@ double RazaoServidor(TDatabase& database) {
     referencia.Open();
     if (Linhas(nova) != Linhas(referencia))
         throw std::runtime_error("the list statement and its reference read different rows");
-    const double tempoNova = TempoServidor(nova.SQL().Lines());
-    const double tempoReferencia = TempoServidor(referencia.SQL().Lines());
-    std::printf("server_ms new=%.2f reference=%.2f\n", tempoNova, tempoReferencia);
-    return tempoNova / tempoReferencia;
+    std::vector<double> razoes;
+    TempoNoServidor tempoNova{}, tempoReferencia{};
+    for (int i = 0; i < 3; ++i) {
+        tempoNova = TempoServidor(nova.SQL().Lines());
+        tempoReferencia = TempoServidor(referencia.SQL().Lines());
+        razoes.push_back(tempoNova.total() / tempoReferencia.total());
+        std::printf("server_ms new=%.2f (plan %.2f, run %.2f) reference=%.2f (plan %.2f, run %.2f)\n",
+                    tempoNova.total(), tempoNova.plano, tempoNova.execucao, tempoReferencia.total(),
+                    tempoReferencia.plano, tempoReferencia.execucao);
+    }
+    return Mediana(razoes);
 }
 
 // Opens the list through the module and runs its statement raw, alternately, and returns the

@@ -2,7 +2,8 @@
 # Installs or upgrades the transfer order module's objects in an existing host database:
 #   install.sh DBNAME      apply every version of install/passos not yet recorded in DBNAME
 #   install.sh --steps     list the step files of every version, one a line
-# The database must already hold the host's schemas; its data rows are never written. Each
+# The database must already hold the host's schemas; their data rows are never written (the
+# module's own tables, such as the totals it keeps per order, are filled from them). Each
 # version's steps run in one transaction that also records the version in
 # morva.transferencia_versao, so a failing step leaves the database as it was and a second run
 # finds nothing to do. Connection from the PG* environment, as a superuser (the steps create

@@ -9,7 +9,7 @@
 # own, so "N orders of history, then exactly M orders in a window for one company" is:
 #   volume.sh DB N 5 2015-01-01 2024-12-31 && volume.sh DB M 5 2025-01-01 2025-01-30 5
 # Connection from the PG* environment (a superuser: foreign-key triggers are skipped while the
-# generated rows, consistent by construction, go in).
+# generated rows, consistent by construction, go in; the order totals are then written at once).
 set -euo pipefail
 if [ $# -lt 5 ]; then
   echo "usage: $0 DB ORDERS ITEMS_PER_ORDER FROM_DATE TO_DATE [COMPANY]" >&2
@@ -124,12 +124,15 @@ SELECT :base_item + (o.n - 1) * :items + j + 1, o.id, p.sequencial_produto, p.ti
                             CASE WHEN p.tipo = 'P' THEN ceil(b.base * 10 / p.peso) ELSE b.base END AS caixas,
                             CASE WHEN p.tipo = 'P' THEN b.base * 10 ELSE b.base * p.peso END AS peso) q;
 
+-- The totals the database keeps per order, which its skipped triggers would have written.
+SELECT pkg_ordem_transferencia.grava_totais(ARRAY(SELECT id FROM vol_ot ORDER BY id));
+
 SELECT setval('morva_pcp.sq_ordem_transferencia', greatest(1, (SELECT max(id_ordem_transferencia) FROM morva_pcp.ordem_transferencia))::bigint);
 SELECT setval('morva_pcp.sq_ordem_transferencia_item',
               greatest(1, (SELECT max(id_ordem_transferencia_item) FROM morva_pcp.ordem_transferencia_item))::bigint);
 SELECT setval('morva_ven.sq_pedido', greatest(1, (SELECT max(sequencial_pedido) FROM morva_ven.pedido))::bigint);
 COMMIT;
-ANALYZE morva_pcp.ordem_transferencia, morva_pcp.ordem_transferencia_item, morva_ven.pedido, morva_mat.nota_saida,
-        morva_ven.produto;
+ANALYZE morva_pcp.ordem_transferencia, morva_pcp.ordem_transferencia_total, morva_pcp.ordem_transferencia_item,
+        morva_ven.pedido, morva_mat.nota_saida, morva_ven.produto;
 SQL
 echo "volume: $orders orders of $items items, $from to $to${company:+, company $company}" >&2

@@ -10,8 +10,9 @@ class TSqlDialect;
 namespace OrdemTransferenciaSQL {
 
 // The list of orders (MainTable): one row per order and outgoing invoice of its sales order, with
-// boxes, weight and value summed over its items. Parameters CODIGO_EMPRESA (0 = every permitted
-// company), PERIODO with DATA_INICIAL and DATA_FINAL, and the seven situation flags (0 or 1).
+// the boxes, weight and value of its items as the host database keeps them per order. Parameters
+// CODIGO_EMPRESA (0 = every permitted company), PERIODO with DATA_INICIAL and DATA_FINAL, and the
+// seven situation flags (0 or 1).
 QStringList Lista(const TSqlDialect& dialeto);
 
 // Companies the user may work with: CODIGO_EMPRESA, RAZAO_SOCIAL as "( 07) Name" and CGC, by that

@@ -314,6 +314,7 @@ private slots:
 
     // Another company's order 1 (pending, 1 -> 2, three items) and 4 (released, 1 -> 2) for logins
     // allowed its origin, its destination, neither or both; through the tables and the routines.
+    // The totals kept per order are seen with the order and written by no login.
     void loginsOnAnOrder_data() {
         QTest::addColumn<QList<int>>("companies");
         QTest::addColumn<QString>("operation");
@@ -332,20 +333,25 @@ private slots:
             QList<int> companies;
             QStringList expected; // in the order of the operations below
         };
-        const QStringList operations{"read",    "update", "re-situate", "delete",         "item update",
-                                     "release", "undo",   "cancel",     "cancel released"};
+        const QString totalsRefused = "Usuário sem permissão de acesso a ordem_transferencia_total.";
+        const QStringList operations{"read",    "update", "re-situate", "delete",          "item update",
+                                     "release", "undo",   "cancel",     "cancel released", "totals write"};
         const QList<Case> cases{
-            {"origin only", {1}, {"1/3", "rows=1", resituate, "rows=1", "rows=3", "ok", "ok", "ok", "ok"}},
+            {"origin only",
+             {1},
+             {"1/3/1", "rows=1", resituate, "rows=1", "rows=3", "ok", "ok", "ok", "ok", totalsRefused}},
             {"destination only",
              {2},
-             {"1/3", "rows=0", "rows=0", "rows=0", "rows=0", originOnly.arg(1).arg("liberá-la"),
+             {"1/3/1", "rows=0", "rows=0", "rows=0", "rows=0", originOnly.arg(1).arg("liberá-la"),
               originOnly.arg(4).arg("desfazer a sua liberação"), "ok",
-              originOnly.arg(4).arg("cancelar uma Ordem de Transferência liberada")}},
+              originOnly.arg(4).arg("cancelar uma Ordem de Transferência liberada"), totalsRefused}},
             {"neither",
              {5},
-             {"0/0", "rows=0", "rows=0", "rows=0", "rows=0", noCompany.arg(1), noCompany.arg(4),
-              noCompany.arg(1), noCompany.arg(4)}},
-            {"both", {1, 2}, {"1/3", "rows=1", resituate, "rows=1", "rows=3", "ok", "ok", "ok", "ok"}},
+             {"0/0/0", "rows=0", "rows=0", "rows=0", "rows=0", noCompany.arg(1), noCompany.arg(4),
+              noCompany.arg(1), noCompany.arg(4), totalsRefused}},
+            {"both",
+             {1, 2},
+             {"1/3/1", "rows=1", resituate, "rows=1", "rows=3", "ok", "ok", "ok", "ok", totalsRefused}},
         };
         for (const Case& c : cases)
             for (int i = 0; i < operations.size(); ++i)
@@ -361,7 +367,8 @@ private slots:
              {"SELECT (SELECT count(*) FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 1) "
               "|| "
               "'/' || (SELECT count(*) FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia "
-              "= 1)",
+              "= 1) || '/' || (SELECT count(*) FROM morva_pcp.ordem_transferencia_total "
+              "WHERE id_ordem_transferencia = 1)",
               {}}},
             {"update",
              {"UPDATE morva_pcp.ordem_transferencia SET observacao_expedicao = 'Outra empresa' "
@@ -379,6 +386,10 @@ private slots:
             {"undo", {kUndo, {4.0}}},
             {"cancel", {kCancel, {1.0, "Pedido em duplicidade"}}},
             {"cancel released", {kCancel, {4.0, "Pedido em duplicidade"}}},
+            {"totals write",
+             {"UPDATE morva_pcp.ordem_transferencia_total SET valor_total = 0 WHERE id_ordem_transferencia = "
+              "1",
+              {}}},
         };
         Login login(*db, "login", "morva_user", companies);
         const QString before = ordersDigest(db->admin());

@@ -22,13 +22,15 @@ sql() { psql -X -q -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 
 host_schemas="'morva', 'morva_fis', 'morva_fin', 'morva_ven', 'morva_mat', 'morva_pcp'"
 
-# Every row of every host table and every sequence's position: count and checksum per table.
+# Every row of every host table and every sequence's position: count and checksum per table. The
+# module's own tables in the host's schemas (its version record, the totals it keeps per order) are
+# not the host's data.
 data_snapshot() {
   psql -X -q -At -v ON_ERROR_STOP=1 -d "$db" <<SQL
 SELECT format('SELECT %L, count(*), md5(coalesce(string_agg(t::text, E''\\n'' ORDER BY t::text), '''')) FROM %s t',
               c.oid::regclass, c.oid::regclass)
   FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
- WHERE c.relkind IN ('r', 'p') AND n.nspname IN ($host_schemas) AND c.relname <> 'transferencia_versao'
+ WHERE c.relkind IN ('r', 'p') AND n.nspname IN ($host_schemas) AND c.relname NOT IN ('transferencia_versao', 'ordem_transferencia_total')
  ORDER BY 1 \gexec
 SELECT format('SELECT %L, last_value, is_called FROM %s', c.oid::regclass, c.oid::regclass)
   FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -122,9 +124,14 @@ missing=$(missing_objects "$hostdb")
           AND (SELECT proleakproof FROM pg_proc WHERE oid = 'pg_catalog.numeric_eq(numeric, numeric)'::regprocedure)
           AND (SELECT relrowsecurity FROM pg_class WHERE oid = 'morva_pcp.ordem_transferencia'::regclass)")" = t ] &&
   pass "grants, leakproof marks and row-level security are in place" || fail "grants, marks or row security missing"
-last_version=$(awk '!/^#/ && NF == 2 { v = $1 } END { print v }' "$hostdb/install/passos")
-[ "$(sql "SELECT string_agg(versao, ' ') FROM morva.transferencia_versao")" = "$last_version" ] &&
-  pass "version $last_version is recorded" || fail "the recorded version is not $last_version"
+versions=$(awk '!/^#/ && NF == 2 && !seen[$1]++ { print $1 }' "$hostdb/install/passos" | paste -sd ' ')
+[ "$(sql "SELECT string_agg(versao, ' ' ORDER BY instalada_em) FROM morva.transferencia_versao")" = "$versions" ] &&
+  pass "versions $versions are recorded" || fail "the recorded versions are not $versions"
+[ "$(sql "SELECT count(*) FROM morva_pcp.ordem_transferencia o JOIN morva_pcp.ordem_transferencia_total t
+          USING (id_ordem_transferencia, codigo_empresa) WHERE t.valor_total > 0 OR NOT EXISTS
+          (SELECT 1 FROM morva_pcp.ordem_transferencia_item i WHERE i.id_ordem_transferencia = o.id_ordem_transferencia)")" = \
+  "$(sql "SELECT count(*) FROM morva_pcp.ordem_transferencia")" ] &&
+  pass "every order has its totals" || fail "orders without their totals"
 [ "$(data_snapshot)" = "$data_before" ] && pass "the installation wrote no data row" ||
   fail "the installation changed data: $(diff <(echo "$data_before") <(data_snapshot) | head -20)"
 
@@ -143,7 +150,7 @@ copy_with_step "$work/later" install/900_depois.sql \
   "CREATE OR REPLACE FUNCTION pkg_morva.versao_depois() RETURNS text LANGUAGE sql AS \$\$ SELECT 'depois' \$\$;"
 echo "99.0.0 install/900_depois.sql" >>"$work/later/install/passos"
 if "$work/later/install.sh" "$db" 2>/dev/null &&
-  [ "$(sql "SELECT pkg_morva.versao_depois() || ' ' || string_agg(versao, ' ' ORDER BY instalada_em) FROM morva.transferencia_versao")" = "depois $last_version 99.0.0" ]; then
+  [ "$(sql "SELECT pkg_morva.versao_depois() || ' ' || string_agg(versao, ' ' ORDER BY instalada_em) FROM morva.transferencia_versao")" = "depois $versions 99.0.0" ]; then
   pass "a later version is added in place"
 else
   fail "the later version was not installed in place"

@@ -1,5 +1,6 @@
 // The transfer order statements on the real server: the list's filters, totals and texts, the
 // company list, the header's write statements, the parameter look-ups and the cancellation call.
+#include "ListaReferencia.h"
 #include "TransferDb.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
@@ -30,9 +31,15 @@ class TestTransferListSql : public QObject {
     // letters are given, in the order of the seven check boxes' parameters.
     std::unique_ptr<TQuery> lista(int company, const QDate& from = {}, const QDate& to = {},
                                   const QString& situations = Todas) {
+        return abre(OrdemTransferenciaSQL::Lista(f->database.Dialect()), company, from, to, situations);
+    }
+
+    // A statement with the list's parameters, opened for one search.
+    std::unique_ptr<TQuery> abre(const QStringList& sql, int company, const QDate& from, const QDate& to,
+                                 const QString& situations) {
         auto q = std::make_unique<TQuery>(nullptr, "MainTable");
         q->SetDatabaseName("Data_Base");
-        q->SQL().Assign(OrdemTransferenciaSQL::Lista(f->database.Dialect()));
+        q->SQL().Assign(sql);
         q->ParamByName("CODIGO_EMPRESA").SetAsFloat(company);
         q->ParamByName("PERIODO").SetAsInteger(from.isValid() ? 1 : 0);
         q->ParamByName("DATA_INICIAL").SetAsDate(from);
@@ -66,6 +73,48 @@ class TestTransferListSql : public QObject {
         return q;
     }
 
+    // Every row of a query, its values by column in the order of the columns' names, sorted: an
+    // order listed once per invoice comes in no fixed order among its own rows.
+    static QStringList rows(TQuery& q) {
+        QStringList result;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (TField* field : q.Fields())
+                values << field->FieldName() + "=" + field->AsString();
+            result << values.join('|');
+        }
+        result.sort();
+        return result;
+    }
+
+    // The list against its former statement for searches of each company, a period and a few
+    // situations: the first search whose rows differ, with both; empty when none does.
+    QString differenceFromFormerList() {
+        const QDate today = QDate::currentDate();
+        const QList<std::tuple<int, QDate, QDate, QString>> searches{
+            {0, {}, {}, Todas},
+            {1, {}, {}, Todas},
+            {2, {}, {}, Todas},
+            {3, {}, {}, Todas},
+            {4, {}, {}, Todas},
+            {5, {}, {}, Todas},
+            {0, today.addDays(-30), today, Todas},
+            {0, D.addDays(-10), D, Todas},
+            {0, {}, {}, "PC"},
+        };
+        for (const auto& [company, from, to, situations] : searches) {
+            const QStringList now = rows(*lista(company, from, to, situations));
+            const QStringList before =
+                rows(*abre(ListaReferencia(f->database.Dialect()), company, from, to, situations));
+            if (now != before)
+                return QString("company %1, %2 to %3, %4:\n%5\nformerly:\n%6")
+                    .arg(company)
+                    .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate), situations, now.join('\n'),
+                         before.join('\n'));
+        }
+        return {};
+    }
+
     // Orders between companies 1 to 5 in every situation; 4 and 5 are not permitted to the login.
     void filterFixture() {
         f->ordens.forbid({4, 5});
@@ -90,6 +139,8 @@ private slots:
         f.reset();
         f = std::make_unique<TransferDbConnection>();
         fixtureOf = QTest::currentTestFunction();
+        if (fixtureOf == "demoOrdersAsTheFormerListReadThem")
+            return;
         f->ordens.clearOrders();
         f->ordens.addProducts();
         if (fixtureOf == "filters")
@@ -269,6 +320,81 @@ private slots:
         QVERIFY(q->FieldByName("PESO")->IsNull());
         QVERIFY(!q->FieldByName("VALOR_TOTAL")->IsNull());
         QCOMPARE(q->FieldByName("VALOR_TOTAL")->AsFloat(), 0.0);
+    }
+
+    // The demo group's orders as the installer's totals and the demo's releases left them.
+    void demoOrdersAsTheFormerListReadThem() {
+        QVERIFY(f->db.scalar("SELECT count(*) FROM morva_pcp.ordem_transferencia_item").toInt() > 0);
+        const QString difference = differenceFromFormerList();
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Orders without items, by units and by weight, shipped, cancelled, with two invoices, of
+    // companies the login may not see; then one change of what their totals are summed from.
+    void totalsFollowEveryChangeAsTheFormerListReadThem_data() {
+        QTest::addColumn<QString>("change");
+        const QString item =
+            "UPDATE morva_pcp.ordem_transferencia_item SET %1 WHERE id_ordem_transferencia_item = %2";
+        const QString order =
+            "UPDATE morva_pcp.ordem_transferencia_item SET %1 WHERE id_ordem_transferencia = %2";
+        QTest::newRow("as entered") << "";
+        QTest::newRow("quantity changed") << item.arg("quantidade = 12.345").arg(21);
+        QTest::newRow("price cleared") << item.arg("valor_unitario = NULL").arg(22);
+        QTest::newRow("counted by weight instead of units") << item.arg("tipo_unidade = 'P'").arg(21);
+        QTest::newRow("item moved to another order") << item.arg("id_ordem_transferencia = 1").arg(23);
+        QTest::newRow("shipped figures recorded")
+            << order.arg("quantidade_expedido = 4, peso_expedido = 9.5").arg(2);
+        QTest::newRow("shipped figures cleared")
+            << order.arg("quantidade_expedido = NULL, peso_expedido = NULL").arg(3);
+        QTest::newRow("item deleted")
+            << "DELETE FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia_item = 22";
+        QTest::newRow("last item deleted")
+            << "DELETE FROM morva_pcp.ordem_transferencia_item WHERE id_ordem_transferencia = 6";
+        QTest::newRow("items of two orders in one statement")
+            << "INSERT INTO morva_pcp.ordem_transferencia_item (id_ordem_transferencia_item, "
+               "id_ordem_transferencia, "
+               "sequencial_produto, tipo_unidade, quantidade, valor_unitario) VALUES (81, 1, 901, 'U', 3, "
+               "2), "
+               "(82, 6, 902, 'P', 9, 1)";
+        QTest::newRow("net weight changed")
+            << "UPDATE morva_ven.produto SET peso_liquido = 4 WHERE sequencial_produto = 901";
+        QTest::newRow("net weight cleared")
+            << "UPDATE morva_ven.produto SET peso_liquido = NULL WHERE sequencial_produto = 904";
+        QTest::newRow("order moved to a company the login sees")
+            << "UPDATE morva_pcp.ordem_transferencia SET codigo_empresa_destino = 2 WHERE "
+               "id_ordem_transferencia = 7";
+        QTest::newRow("order deleted with its items")
+            << "DELETE FROM morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 2";
+    }
+    void totalsFollowEveryChangeAsTheFormerListReadThem() {
+        QFETCH(QString, change);
+        f->ordens.clearOrders();
+        f->db.exec("UPDATE morva_ven.produto SET peso_liquido = CASE sequencial_produto WHEN 901 THEN 2.5 "
+                   "WHEN 902 THEN 0 WHEN 904 THEN 1.333 END WHERE sequencial_produto BETWEEN 901 AND 904");
+        f->ordens.forbid({4, 5});
+        f->ordens.addOrder(1, 1, 2, D, "P");
+        f->ordens.addOrder(2, 1, 2, D, "P");
+        f->ordens.addItem(21, 2, 901, "U", 10, 3);
+        f->ordens.addItem(22, 2, 902, "P", 7.5, 2);
+        f->ordens.addItem(23, 2, 904, "U", 2.5, 2);
+        f->ordens.addItem(24, 2, 903, "P", 4, 1.5);
+        f->ordens.addOrder(3, 1, 3, D.addDays(-5), "E");
+        f->ordens.addItem(31, 3, 901, "U", 10, 3, 8, 19.5);
+        f->ordens.addItem(32, 3, 904, "P", 100, 2, 40, 98.765);
+        f->ordens.addItem(33, 3, 902, "U", 6, 1, 6, 0);
+        f->ordens.addOrder(4, 2, 1, D, "C");
+        f->ordens.addItem(41, 4, 901, "P", 24.7, 2);
+        f->ordens.addOrder(5, 1, 2, D, "E");
+        f->ordens.addInvoices(5, 9005, {5551, 5552});
+        f->ordens.addItem(51, 5, 904, "U", 3, 1.2345);
+        f->ordens.addOrder(6, 3, 4, D.addDays(-20), "L");
+        f->ordens.addItem(65, 6, 901, "P", 50, 2, 0, 48.2);
+        f->ordens.addOrder(7, 5, 4, D, "P");
+        f->ordens.addItem(71, 7, 901, "U", 2, 1);
+        if (!change.isEmpty())
+            f->db.exec(change);
+        const QString difference = differenceFromFormerList();
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void receptionTexts_data() {
