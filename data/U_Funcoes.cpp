@@ -66,16 +66,22 @@ std::unique_ptr<QImage> LogotipoEmpresa() {
 
 QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
                     const QString& Condicao, const QVariant& Valor) {
-    for (const QString& nome : {Tabela, Campo, CampoChave})
-        TSqlDialect::CheckQualifiedName(nome);
-    TempQuery q({"SELECT " + Campo + " FROM " + Tabela + " WHERE " + CampoChave + " = :1"});
-    if (!Condicao.isEmpty())
-        q.SQL().Add("AND (" + Condicao + ")");
+    TempQuery q(BuscaCampoSelect(Tabela, Campo, CampoChave, Condicao));
     q.ParamByName("1").SetAsString(VarToStr(Valor));
     q.Open();
     if (q.IsEmpty())
         return {};
     return q.Field(0)->Value();
+}
+
+QStringList BuscaCampoSelect(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                             const QString& Condicao) {
+    for (const QString& nome : {Tabela, Campo, CampoChave})
+        TSqlDialect::CheckQualifiedName(nome);
+    QStringList sql{"SELECT " + Campo + " FROM " + Tabela + " WHERE " + CampoChave + " = :1"};
+    if (!Condicao.isEmpty())
+        sql << "AND (" + Condicao + ")";
+    return sql;
 }
 
 QStringList ConfiguracaoSelect(const QString& Campo) {

@@ -25,6 +25,9 @@ QVariant BuscaCampo(const QString& Tabela, const QString& Campo, const QString& 
 // A column of the global configuration row, or null when there is no row; Campo must be a plain
 // name, else EDatabaseError.
 QVariant LeConfiguracao(const QString& Campo);
+// The statement BuscaCampo reads the column with, the key's value as parameter :1.
+QStringList BuscaCampoSelect(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                             const QString& Condicao = {});
 // The statement LeConfiguracao reads the column with.
 QStringList ConfiguracaoSelect(const QString& Campo);
 // The session's current company (a null company reads as 0).

@@ -18,6 +18,7 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TSpeedButton.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 TF_OrdemTransferenciaDetalheProduto* F_OrdemTransferenciaDetalheProduto = nullptr;
@@ -90,6 +91,7 @@ TF_OrdemTransferenciaDetalheProduto::TF_OrdemTransferenciaDetalheProduto(
     TDataSource* item = detalhe->DS_OrdemTransferenciaItem;
 
     Q_Linha = Criada(this, "Q_Linha", OrdemTransferenciaDetalheSQL::Linha());
+    Q_ItemPreco = Criada(this, "Q_ItemPreco", OrdemTransferenciaDetalheSQL::ItemPreco());
     Q_LiberacaoPreco = Criada(this, "Q_LiberacaoPreco", OrdemTransferenciaDetalheSQL::LiberacaoPreco());
     Q_PromocaoLinha = Criada(this, "Q_PromocaoLinha", OrdemTransferenciaDetalheSQL::PromocaoLinha());
     Q_PromocaoProduto = Criada(this, "Q_PromocaoProduto", OrdemTransferenciaDetalheSQL::PromocaoProduto());
@@ -200,113 +202,122 @@ void TF_OrdemTransferenciaDetalheProduto::edtProdutoExit(QObject*) {
         return;
     New_produto = produto;
     const QVariant tabela = m_detalhe->Q_Parametros->FieldByName("SEQUENCIAL_TABELA_PRECO_OT")->Value();
-    {
-        Consulta preco(OrdemTransferenciaDetalheSQL::ItemPreco());
-        TQuery& q = preco.Com("CODIGO_PRODUTO", produto).Com("SEQUENCIAL_TABELA_PRECO", tabela).Abre();
-        if (q.IsEmpty()) {
-            item->FieldByName("CODIGO_PRODUTO")->Clear();
-            item->FieldByName("DESCRICAO_PRODUTO")->Clear();
-            FocaProduto();
-            Dialogs::Warning(
-                "ATENÇÃO! Este produto não pertence à tabela de preço selecionada. Por favor verifique.");
-            Abort();
-        }
-        if (q.FieldByName("VENDA_LIBERADA")->AsInteger() != 1) {
-            FocaProduto();
-            Dialogs::Warning(
-                "ATENÇÃO! Este produto não está liberado na tabela de preço. Por favor verifique.");
-            Abort();
-        }
-    }
-    Q_Linha->Close();
+    const bool novaUnidade = item->State() == dsInsert && Old_produto != New_produto;
+    const bool sugere =
+        editando(item) && (item->FieldByName("VALOR_UNITARIO")->IsNull() || Old_produto != New_produto);
+
+    // Every read of the product goes to the server in one exchange; the checks then run in their
+    // usual order on what was read.
+    Q_ItemPreco->ParamByName("CODIGO_PRODUTO").SetValue(produto);
+    Q_ItemPreco->ParamByName("SEQUENCIAL_TABELA_PRECO").SetValue(tabela);
     Q_Linha->ParamByName("CODIGO_PRODUTO").SetAsString(edtProduto->Text());
-    Q_Linha->Open();
+    Consulta unidade(OrdemTransferenciaDetalheSQL::UnidadeProduto());
+    unidade.Com("CODIGO_PRODUTO", produto);
+    Consulta linhaRepresentante(OrdemTransferenciaDetalheSQL::LinhaDoRepresentante());
+    linhaRepresentante.Com("CODIGO_PRODUTO", produto).Com("CODIGO_REPRESENTANTE", m_detalhe->vCodigoRepresentante);
+    Consulta bloqueio(OrdemTransferenciaDetalheSQL::BloqueioMaterial());
+    bloqueio.Com("CODIGO_PRODUTO", produto);
+    Consulta descricao(BuscaCampoSelect("MORVA_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO"));
+    Consulta peso(BuscaCampoSelect("MORVA_VEN.PRODUTO", "PESO_LIQUIDO", "CODIGO_PRODUTO"));
+    for (Consulta* c : {&descricao, &peso})
+        c->q.ParamByName("1").SetAsString(produto);
+    QList<TQuery*> leituras{Q_ItemPreco, Q_Linha, &linhaRepresentante.q, &bloqueio.q, &descricao.q, &peso.q};
+    if (novaUnidade)
+        leituras << &unidade.q;
+    if (sugere)
+        leituras << ParametrosPrecoSugerido(produto, tabela.toDouble());
+    const auto fecha = qScopeGuard([this] {
+        for (TQuery* q : {Q_ItemPreco, Q_Linha, Q_LiberacaoPreco, Q_PromocaoLinha, Q_PromocaoProduto})
+            q->Close();
+    });
+    TQuery::OpenTogether(leituras);
+    m_produtoDoPeso = produto;
+    m_pesoLiquido = peso.q.IsEmpty() ? QVariant() : peso.q.Field(0)->Value();
+
+    if (Q_ItemPreco->IsEmpty()) {
+        item->FieldByName("CODIGO_PRODUTO")->Clear();
+        item->FieldByName("DESCRICAO_PRODUTO")->Clear();
+        FocaProduto();
+        Dialogs::Warning("ATENÇÃO! Este produto não pertence à tabela de preço selecionada. Por favor verifique.");
+        Abort();
+    }
+    if (Q_ItemPreco->FieldByName("VENDA_LIBERADA")->AsInteger() != 1) {
+        FocaProduto();
+        Dialogs::Warning("ATENÇÃO! Este produto não está liberado na tabela de preço. Por favor verifique.");
+        Abort();
+    }
     if (!Q_Linha->IsEmpty())
         m_detalhe->vSequencialLinha = Q_Linha->FieldByName("SEQUENCIAL_LINHA")->AsFloat();
-    Q_Linha->Close();
-    if (item->State() == dsInsert && Old_produto != New_produto) {
-        Consulta unidade(OrdemTransferenciaDetalheSQL::UnidadeProduto());
-        TQuery& q = unidade.Com("CODIGO_PRODUTO", produto).Abre();
-        if (!q.IsEmpty()) {
-            item->FieldByName("TIPO_UNIDADE")->SetValue(q.FieldByName("TIPO_UNIDADE_EXPEDICAO")->Value());
-            item->FieldByName("CODIGO_UNIDADE_MEDIDA")
-                ->SetValue(q.FieldByName("CODIGO_UNIDADE_MEDIDA")->Value());
-        }
+    if (novaUnidade && !unidade.q.IsEmpty()) {
+        item->FieldByName("TIPO_UNIDADE")->SetValue(unidade.q.FieldByName("TIPO_UNIDADE_EXPEDICAO")->Value());
+        item->FieldByName("CODIGO_UNIDADE_MEDIDA")->SetValue(unidade.q.FieldByName("CODIGO_UNIDADE_MEDIDA")->Value());
     }
-    if (Consulta(OrdemTransferenciaDetalheSQL::LinhaDoRepresentante())
-            .Com("CODIGO_PRODUTO", produto)
-            .Com("CODIGO_REPRESENTANTE", m_detalhe->vCodigoRepresentante)
-            .Abre()
-            .IsEmpty()) {
-        Dialogs::Warning(
-            "ATENÇÃO! Este produto não pode ser vendido pelo agente selecionado. Por favor verifique.");
+    if (linhaRepresentante.q.IsEmpty()) {
+        Dialogs::Warning("ATENÇÃO! Este produto não pode ser vendido pelo agente selecionado. Por favor verifique.");
         FocaProduto();
         Abort();
     }
-    {
-        Consulta bloqueio(OrdemTransferenciaDetalheSQL::BloqueioMaterial());
-        TQuery& q = bloqueio.Com("CODIGO_PRODUTO", produto).Abre();
-        if (!q.IsEmpty() && q.FieldByName("TIPO")->AsString() == "B") {
-            Dialogs::Warning("ATENÇÃO! Não é possível realizar esta operação com um material bloqueado. Por "
-                             "favor verifique.");
-            FocaProduto();
-            Abort();
-        }
+    if (!bloqueio.q.IsEmpty() && bloqueio.q.FieldByName("TIPO")->AsString() == "B") {
+        Dialogs::Warning("ATENÇÃO! Não é possível realizar esta operação com um material bloqueado. Por "
+                         "favor verifique.");
+        FocaProduto();
+        Abort();
     }
-    if (editando(item) && (item->FieldByName("VALOR_UNITARIO")->IsNull() || Old_produto != New_produto))
-        item->FieldByName("VALOR_UNITARIO")->SetAsFloat(BuscaPrecoSugerido(produto, tabela.toDouble()));
-    item->FieldByName("DESCRICAO_PRODUTO")
-        ->SetValue(BuscaCampo("MORVA_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", QString(), produto));
+    if (sugere)
+        item->FieldByName("VALOR_UNITARIO")->SetAsFloat(PrecoSugeridoLido());
+    item->FieldByName("DESCRICAO_PRODUTO")->SetValue(descricao.q.IsEmpty() ? QVariant() : descricao.q.Field(0)->Value());
 }
 
 double TF_OrdemTransferenciaDetalheProduto::BuscaPrecoSugerido(const QString& Produto, double TabelaPreco) {
-    lb_descricao_preco->SetCaption(QString());
-    {
-        Consulta preco(OrdemTransferenciaDetalheSQL::ItemPreco());
-        TQuery& q = preco.Com("CODIGO_PRODUTO", Produto).Com("SEQUENCIAL_TABELA_PRECO", TabelaPreco).Abre();
-        if (!q.IsEmpty())
-            v_preco_tabela = q.FieldByName("PRECO")->AsFloat();
-    }
-    const double t = v_preco_tabela;
-    const QString valorTabela = FormatFloat("###,###,##0.00", t);
+    const auto fecha = qScopeGuard([this] {
+        for (TQuery* q : {Q_ItemPreco, Q_LiberacaoPreco, Q_PromocaoLinha, Q_PromocaoProduto})
+            q->Close();
+    });
+    TQuery::OpenTogether(ParametrosPrecoSugerido(Produto, TabelaPreco));
+    return PrecoSugeridoLido();
+}
+
+QList<TQuery*> TF_OrdemTransferenciaDetalheProduto::ParametrosPrecoSugerido(const QString& Produto,
+                                                                           double TabelaPreco) {
     const TQuery* cabecalho = m_detalhe->MainTable;
     const QDate embarque = cabecalho->FieldByName("DATA_EMBARQUE")->AsDateTime().date();
+    Q_ItemPreco->ParamByName("CODIGO_PRODUTO").SetValue(Produto);
+    Q_ItemPreco->ParamByName("SEQUENCIAL_TABELA_PRECO").SetValue(TabelaPreco);
     // The conditions every price statement shares.
-    const auto prepara = [&](TQuery* q) {
-        q->Close();
+    for (TQuery* q : {Q_LiberacaoPreco, Q_PromocaoLinha, Q_PromocaoProduto}) {
         q->ParamByName("CODIGO_PRODUTO").SetAsString(Produto);
         q->ParamByName("SEQUENCIAL_TABELA_PRECO").SetAsFloat(TabelaPreco);
         q->ParamByName("CODIGO_EMPRESA").SetValue(cabecalho->FieldByName("CODIGO_EMPRESA")->Value());
         q->ParamByName("CODIGO_REPRESENTANTE").SetAsFloat(m_detalhe->vCodigoRepresentante);
         q->ParamByName("DATA_EMBARQUE").SetAsDate(embarque);
-    };
-    double resultado = 0;
-    prepara(Q_LiberacaoPreco);
+    }
     Q_LiberacaoPreco->ParamByName("CODIGO_CLIENTE").SetAsFloat(m_detalhe->vCodigoCliente);
     Q_LiberacaoPreco->ParamByName("SEQUENCIAL_CONDICAO_PAGAMENTO")
         .SetValue(m_detalhe->Q_Parametros->FieldByName("SEQUENCIAL_CONDICAO_PAGTO_OT")->Value());
-    Q_LiberacaoPreco->Open();
+    // The promotions are read with the liberated price; they count only when there is none.
+    for (TQuery* q : {Q_PromocaoLinha, Q_PromocaoProduto})
+        q->ParamByName("DIA_SEGUINTE").SetAsDate(embarque.isValid() ? embarque.addDays(1) : QDate());
+    return {Q_ItemPreco, Q_LiberacaoPreco, Q_PromocaoLinha, Q_PromocaoProduto};
+}
+
+double TF_OrdemTransferenciaDetalheProduto::PrecoSugeridoLido() {
+    lb_descricao_preco->SetCaption(QString());
+    if (!Q_ItemPreco->IsEmpty())
+        v_preco_tabela = Q_ItemPreco->FieldByName("PRECO")->AsFloat();
+    const double t = v_preco_tabela;
+    const QString valorTabela = FormatFloat("###,###,##0.00", t);
+    double resultado = 0;
     if (!Q_LiberacaoPreco->IsEmpty()) {
         lb_descricao_preco->SetCaption(Liberado + valorTabela);
         resultado = Q_LiberacaoPreco->FieldByName("PRECO_LIBERADO")->AsFloat();
-    } else {
-        for (TQuery* q : {Q_PromocaoLinha, Q_PromocaoProduto}) {
-            prepara(q);
-            q->ParamByName("DIA_SEGUINTE").SetAsDate(embarque.isValid() ? embarque.addDays(1) : QDate());
-            q->Open();
-        }
-        if (!Q_PromocaoLinha->IsEmpty()) {
-            lb_descricao_preco->SetCaption(Promocional + valorTabela);
-            resultado = t - Q_PromocaoLinha->FieldByName("DESCONTO")->AsFloat() * t / 100;
-        } else if (!Q_PromocaoProduto->IsEmpty()) {
-            lb_descricao_preco->SetCaption(Promocional + valorTabela);
-            resultado = PrecoPromocaoProduto(t, Q_PromocaoProduto->FieldByName("DESCONTO")->AsFloat(),
-                                             Q_PromocaoProduto->FieldByName("VALOR_DESCONTO")->AsFloat());
-        }
-        Q_PromocaoLinha->Close();
-        Q_PromocaoProduto->Close();
+    } else if (!Q_PromocaoLinha->IsEmpty()) {
+        lb_descricao_preco->SetCaption(Promocional + valorTabela);
+        resultado = t - Q_PromocaoLinha->FieldByName("DESCONTO")->AsFloat() * t / 100;
+    } else if (!Q_PromocaoProduto->IsEmpty()) {
+        lb_descricao_preco->SetCaption(Promocional + valorTabela);
+        resultado = PrecoPromocaoProduto(t, Q_PromocaoProduto->FieldByName("DESCONTO")->AsFloat(),
+                                         Q_PromocaoProduto->FieldByName("VALOR_DESCONTO")->AsFloat());
     }
-    Q_LiberacaoPreco->Close();
     if (resultado == 0) {
         lb_descricao_preco->SetCaption(QString());
         return ArredondaPreco(t);
@@ -346,8 +357,13 @@ double TF_OrdemTransferenciaDetalheProduto::ValorTotal(const QString& TipoUnidad
 
 void TF_OrdemTransferenciaDetalheProduto::CalculaValorTotal() {
     TQuery* item = Item();
-    const double peso = VarToFloat(BuscaCampo("MORVA_VEN.PRODUTO", "PESO_LIQUIDO", "CODIGO_PRODUTO",
-                                              QString(), item->FieldByName("CODIGO_PRODUTO")->AsString()));
+    // The net weight read with the product's code stands while the code stays.
+    const QString produto = item->FieldByName("CODIGO_PRODUTO")->AsString();
+    if (produto != m_produtoDoPeso) {
+        m_pesoLiquido = BuscaCampo("MORVA_VEN.PRODUTO", "PESO_LIQUIDO", "CODIGO_PRODUTO", QString(), produto);
+        m_produtoDoPeso = produto;
+    }
+    const double peso = VarToFloat(m_pesoLiquido);
     const double total = ValorTotal(
         item->FieldByName("TIPO_UNIDADE")->AsString(), item->FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
         item->FieldByName("QUANTIDADE")->AsFloat(), item->FieldByName("VALOR_UNITARIO")->AsFloat(), peso);

@@ -35,6 +35,7 @@ public:
     TDBText* txtValorTotal;
 
     TQuery* Q_Linha;
+    TQuery* Q_ItemPreco; // the product's row of the price table
     TQuery* Q_LiberacaoPreco;
     TQuery* Q_PromocaoLinha;
     TQuery* Q_PromocaoProduto;
@@ -59,6 +60,10 @@ public:
     // The suggested unit price of a product in a price table: a liberated price, a line promotion,
     // a product promotion or the list price, in that order; lb_descricao_preco says which.
     double BuscaPrecoSugerido(const QString& Produto, double TabelaPreco);
+    // The reads of that suggestion, bound for the product and table, to be opened together.
+    QList<TQuery*> ParametrosPrecoSugerido(const QString& Produto, double TabelaPreco);
+    // The suggestion from those reads once open.
+    double PrecoSugeridoLido();
     // Writes VALOR_TOTAL from the quantity, the unit price and the counting mode.
     void CalculaValorTotal();
 
@@ -74,6 +79,9 @@ public:
 
 private:
     TF_OrdemTransferenciaDetalhe* m_detalhe;
+    // The net weight of a product read with its code, for the item total.
+    QString m_produtoDoPeso;
+    QVariant m_pesoLiquido;
     TQuery* Item() const;
     void FocaProduto();
     // The value the lookup dialog returns for the product lookup, null when nothing was chosen.
