@@ -10,6 +10,7 @@
 #include "framework/C_Form5.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/ControlLook.h"
@@ -380,10 +381,7 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
     const TField* origem = MainTable->FieldByName("CODIGO_EMPRESA");
     const TField* destino = MainTable->FieldByName("CODIGO_EMPRESA_DESTINO");
     TQuery par;
-    par.SetDatabaseName(Data_Base);
-    par.SQL().Assign(OrdemTransferenciaSQL::ParametrosDestino());
-    par.ParamByName("CODIGO_EMPRESA").SetValue(origem->Value());
-    par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(destino->Value());
+    ParametrosDestino(par);
     par.Open();
     if (par.IsEmpty()) {
         Dialogs::Error(
@@ -399,6 +397,13 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
         campo->SetValue(operacao);
     pnlDataAbate->setVisible(operacao.toString() == "A");
     HabilitaBotoesItem(pnlDataAbate->isHidden() && m_itensPermitidos);
+}
+
+void TF_OrdemTransferenciaDetalhe::ParametrosDestino(TQuery& par) const {
+    par.SetDatabaseName(Data_Base);
+    par.SQL().Assign(OrdemTransferenciaSQL::ParametrosDestino());
+    par.ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
+    par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->Value());
 }
 
 void TF_OrdemTransferenciaDetalhe::cmbDestinoCloseUp(QObject*) {
@@ -696,6 +701,8 @@ void TF_OrdemTransferenciaDetalhe::cxGridProdutoDBBandedTableViewCustomDrawCell(
 // Release to shipping, or its undo when a sales order is linked; the destination check runs last
 // whatever happened before it, as long as the form still stands on the order.
 void TF_OrdemTransferenciaDetalhe::B_LiberarExpedicaoClick(QObject*) {
+    // What the release read ahead serves this click only.
+    const auto esquece = qScopeGuard([this] { MainTable->ResolveDatabase().ForgetReadAhead(); });
     const auto confereDestino = [this] {
         if (MainTable->Active() && !MainTable->IsEmpty() &&
             MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsFloat() == vIdOrdemTransferencia)
@@ -725,6 +732,14 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
     const QVariant ordem = MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
     TQuery chamada;
     chamada.SetDatabaseName(Data_Base);
+    // What the form reads again after the call (the items, the destination's parameters) goes
+    // to the server with it.
+    TQuery destino;
+    ParametrosDestino(destino);
+    const auto leituras = [&] {
+        Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
+        TQuery::ReadWithNext({Q_OrdemTransferenciaItem, &destino});
+    };
     if (MainTable->FieldByName("TRANSF_SEQUENCIAL_PEDIDO")->AsFloat() != 0) {
         if (Dialogs::Confirm(DesfazerConfirma + id + " ?") == mrYes) {
             // A refused undo is told here and the form is brought up to date all the same.
@@ -732,6 +747,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
                 TCursorGuard ampulheta;
                 chamada.SQL().Assign(Desfazer(Dialeto()));
                 chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
+                leituras();
                 chamada.ExecSQL();
                 ReabreItens();
                 Dialogs::Information(DesfazerSucesso);
@@ -746,6 +762,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
             chamada.SQL().Assign(Liberar(Dialeto()));
             chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
             chamada.ParamByName("NOME_TERMINAL").SetAsString(NomeEstacao());
+            leituras();
             chamada.ExecSQL();
             ReabreItens();
             Dialogs::Information(LiberarSucesso);

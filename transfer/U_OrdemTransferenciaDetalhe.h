@@ -124,6 +124,8 @@ public:
     // nulls without a destination.
     void buscaDadosPedido(const QList<TQuery*>& comDados = {},
                           const std::function<QList<TQuery*>(TQuery* Dados, TQuery* Especie)>& dependentes = {});
+    // Binds par to read the transfer parameters of the header's origin and destination.
+    void ParametrosDestino(TQuery& par) const;
     // What the price row of an item is asked with, from the header, the order data and the
     // transfer parameters.
     OrdemTransferenciaRegras::TContextoItem ContextoItem() const;

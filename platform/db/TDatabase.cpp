@@ -265,10 +265,53 @@ TSqlConnection& TDatabase::Engine() {
 }
 
 void TDatabase::Run(std::vector<TSqlCommand*>& commands) {
+    std::vector<TSqlCommand*> send;
+    for (TSqlCommand* c : commands) {
+        const auto ahead = std::find_if(m_readAhead.begin(), m_readAhead.end(), [c](const TSqlCommand& r) {
+            return c->reads && r.sql == c->sql && r.values == c->values;
+        });
+        if (ahead == m_readAhead.end()) {
+            send.push_back(c);
+            continue;
+        }
+        c->result = std::move(ahead->result);
+        m_readAhead.erase(ahead);
+    }
+    if (send.empty())
+        return;
+    if (!std::all_of(send.begin(), send.end(), [](const TSqlCommand* c) { return c->reads; }))
+        m_readAhead.clear();
+    std::vector<TSqlCommand> riding = std::move(m_readNext);
+    m_readNext.clear();
+    const size_t own = send.size();
+    for (TSqlCommand& r : riding)
+        send.push_back(&r);
     if (m_held.empty())
-        Exchange(commands);
+        Exchange(send);
     else
-        RunWithHeld(commands);
+        RunWithHeld(send);
+    for (const TSqlCommand& r : riding)
+        if (r.error) {
+            // The exchange ran as one: what went before the failed read is undone with it.
+            for (size_t i = 0; i < own; ++i)
+                if (!send[i]->error)
+                    send[i]->error = r.error;
+            return;
+        }
+    for (TSqlCommand& r : riding)
+        m_readAhead.push_back(std::move(r));
+}
+
+void TDatabase::ForgetReadAhead() {
+    m_readNext.clear();
+    m_readAhead.clear();
+}
+
+void TDatabase::ReadWithNext(std::vector<TSqlCommand> reads) {
+    for (TSqlCommand& r : reads) {
+        r.reads = true;
+        m_readNext.push_back(std::move(r));
+    }
 }
 
 void TDatabase::RunWithHeld(std::vector<TSqlCommand*>& commands) {
@@ -297,7 +340,7 @@ void TDatabase::RunWrite(TSqlCommand command, std::function<void(int rowsWritten
         return;
     }
     std::vector<TSqlCommand*> commands{&command};
-    Exchange(commands);
+    Run(commands);
     if (command.error)
         throw *command.error;
     check(command.result.rowsAffected);
@@ -383,6 +426,7 @@ void TDatabase::StartTransaction() {
     m_wroteInTransaction = false;
     m_holdWrites = false;
     m_held.clear();
+    m_readAhead.clear();
     m_owedTransaction.push_back({QStringLiteral("BEGIN"), {}, {}});
     if (LockTimeout > 0)
         m_owedTransaction.push_back({QStringLiteral("SELECT set_config('lock_timeout', $1, true)"),
@@ -401,6 +445,7 @@ void TDatabase::Commit() {
     // Whatever the outcome, the transaction is over: a failed commit is never replayed.
     m_inTransaction = false;
     m_holdWrites = false;
+    m_readAhead.clear();
     std::vector<THeld> held = std::move(m_held);
     m_held.clear();
     if (!m_owedTransaction.empty() && held.empty()) {
@@ -449,6 +494,7 @@ void TDatabase::Rollback() {
     m_inTransaction = false;
     m_holdWrites = false;
     m_held.clear();
+    m_readAhead.clear();
     if (!m_owedTransaction.empty()) {
         m_owedTransaction.clear();
         return;

@@ -89,6 +89,14 @@ public:
     // Several held writes go together and are checked before the commit.
     void HoldWritesUntilCommit();
 
+    // Reads that go to the server with the next exchange, after its commands (so that they see
+    // what those wrote), and whose results an identical read (same text, same values) opened
+    // afterwards takes instead of going to the server. A failure of one of them fails the whole
+    // exchange; a later write, a commit or a rollback forgets what they read, and so does the
+    // caller once the action that wanted them is over (ForgetReadAhead).
+    void ReadWithNext(std::vector<TSqlCommand> reads);
+    void ForgetReadAhead();
+
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
     // refuses every further statement until then).
     void StatementFailed();
@@ -139,6 +147,8 @@ private:
     bool m_wroteInTransaction = false; // a write of the transaction went to the server
     bool m_holdWrites = false;
     std::vector<THeld> m_held;
+    std::vector<TSqlCommand> m_readNext;  // reads to send with the next exchange
+    std::vector<TSqlCommand> m_readAhead; // their results, until taken or forgotten
     QString m_hostConnection;
     QStringList m_hostSettings; // the host session's settings as found at the attach
     QString m_ownConnection;

@@ -87,6 +87,16 @@ void TQuery::ExecSQL() {
         m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); }).rowsAffected;
 }
 
+void TQuery::ReadWithNext(const QList<TQuery*>& queries) {
+    if (queries.isEmpty())
+        return;
+    TDatabase& db = queries.first()->ResolveDatabase();
+    std::vector<TSqlCommand> reads;
+    for (TQuery* q : queries)
+        reads.push_back(q->m_statement.Command(db, [q](const QString& name) { return q->BoundValueOf(name); }));
+    db.ReadWithNext(std::move(reads));
+}
+
 void TQuery::OpenTogether(const QList<TQuery*>& queries) {
     if (queries.isEmpty())
         return;

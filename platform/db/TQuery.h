@@ -42,6 +42,10 @@ public:
     // on each other's rows. Each opens as Open does, except that BeforeOpen runs after the
     // statements ran; the first one that fails throws, and the ones after it stay closed.
     static void OpenTogether(const QList<TQuery*>& queries);
+    // The queries' statements, bound as they are now, go to the server with the next exchange on
+    // their database (TDatabase::ReadWithNext): an open of the same statement with the same
+    // values afterwards takes that result. The queries themselves stay as they are.
+    static void ReadWithNext(const QList<TQuery*>& queries);
 
 protected:
     TDatabase* InternalOpen(TResult& result) override;
