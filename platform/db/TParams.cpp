@@ -164,7 +164,19 @@ void TParam::SetAsBoolean(bool value) {
     m_value = value;
 }
 
+void TParam::SetServerExpression(const QString& expression) {
+    m_value = QVariant::fromValue(TServerExpression{expression});
+}
+
+const TServerExpression* ServerExpressionOf(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<TServerExpression>()
+               ? static_cast<const TServerExpression*>(value.constData())
+               : nullptr;
+}
+
 QVariant TParam::BoundValue() const {
+    if (ServerExpressionOf(m_value))
+        return m_value;
     if (m_type == ftUnknown)
         return IsNull() ? QVariant(QMetaType::fromType<QString>()) : m_value;
     const QMetaType target = MetaTypeOf(m_type);

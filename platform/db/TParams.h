@@ -12,6 +12,17 @@
 #include <memory>
 #include <vector>
 
+// A parameter's value that the server computes: an expression of the module's own, never text a
+// user typed, written into the statement where the parameter stands. A statement sent together
+// with others can so use what only the server knows yet (the session's company, its clock).
+struct TServerExpression {
+    QString sql;
+};
+Q_DECLARE_METATYPE(TServerExpression)
+
+// The expression a value holds, or nullptr when it is a plain value.
+const TServerExpression* ServerExpressionOf(const QVariant& value);
+
 class TParam {
 public:
     explicit TParam(const QString& name) : m_name(name) {}
@@ -39,6 +50,8 @@ public:
     void SetAsDate(const QDate& value);
     bool AsBoolean() const;
     void SetAsBoolean(bool value);
+    // The server computes the value from the expression; a value set afterwards replaces it.
+    void SetServerExpression(const QString& expression);
 
     // The value in the Qt type of the data type, null when the parameter is null.
     QVariant BoundValue() const;

@@ -24,7 +24,7 @@ public:
     const TParsedSql& Parsed() const { return m_parsed; }
 
     // The statement as a command of the database's engine, binding each placeholder with the value
-    // valueOf gives for its name. Throws EDatabaseError for a text holding more than one statement
+    // valueOf gives for its name (a server expression is written in the placeholder's place). Throws EDatabaseError for a text holding more than one statement
     // or a NUL, and for a text value holding a NUL.
     using ValueOf = std::function<QVariant(const QString& name)>;
     TSqlCommand Command(TDatabase& database, const ValueOf& valueOf);
@@ -34,6 +34,9 @@ public:
     void Release() { m_engineSql.clear(); }
 
 private:
+    // The parsed text with placeholder i written as textAt(i).
+    QString EngineText(const std::function<QString(int placeholder)>& textAt) const;
+
     TParsedSql m_parsed;
     QString m_engineSql; // the text with the engine's placeholders
 };
