@@ -160,6 +160,7 @@ void TF_OrdemTransferencia::CriaGrade() {
         {"Valor Total", "VALOR_TOTAL", 112},
         {"", "SITUACAO", 0},
     };
+    cxGridPrincipalDBTableView->BeginUpdate();
     for (const Coluna& c : colunas) {
         TGridColumn* column = cxGridPrincipalDBTableView->CreateColumn(
             QStringLiteral("cxGridPrincipalDBTableView") + QString::fromLatin1(c.field));
@@ -170,6 +171,7 @@ void TF_OrdemTransferencia::CriaGrade() {
             column->SetWidth(c.width);
     }
     cxGridPrincipalDBTableView->ColumnByFieldName("SITUACAO")->SetVisible(false);
+    cxGridPrincipalDBTableView->EndUpdate();
     cxGridPrincipalDBTableView->OnDblClick = [this](QObject* s) { cxGridPrincipalDBTableViewDblClick(s); };
     cxGridPrincipalDBTableView->OnCustomDrawCell = [this](TGridView* v, TGridCanvas& c,
                                                           const TGridCellViewInfo& i, bool& done) {
