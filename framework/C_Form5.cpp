@@ -89,8 +89,8 @@ void PreparaDireitos(TQuery& query) {
     };
     query.SetDatabaseName(Data_Base);
     query.SQL().Assign({"SELECT " + flag(Rotina::GetNoInsert, "NO_INSERT") + ", " +
-                        flag(Rotina::GetNoUpdate, "NO_UPDATE") + ", " + flag(Rotina::GetNoDelete, "NO_DELETE") +
-                        dialect.OneRowFrom()});
+                        flag(Rotina::GetNoUpdate, "NO_UPDATE") + ", " +
+                        flag(Rotina::GetNoDelete, "NO_DELETE") + dialect.OneRowFrom()});
 }
 
 TDireitos DireitosDe(TQuery& query) {

@@ -191,8 +191,8 @@ QList<TQuery*> TF_OrdemTransferencia::PreparaAbertura() {
     // goes with the other reads of the show; the controls then take what it used.
     const TSqlDialect& dialeto = Dialeto();
     const QString empresa = "COALESCE(" + dialeto.RoutineExpression(Rotina::GetEmpresa) + ", 0)";
-    Q_Abertura->SQL().Assign(
-        {"SELECT " + empresa + " EMPRESA, " + dialeto.ServerDateExpression() + " DATA" + dialeto.OneRowFrom()});
+    Q_Abertura->SQL().Assign({"SELECT " + empresa + " EMPRESA, " + dialeto.ServerDateExpression() + " DATA" +
+                              dialeto.OneRowFrom()});
     DefineParametros();
     MainTable->ParamByName("CODIGO_EMPRESA").SetServerExpression(empresa);
     MainTable->ParamByName("PERIODO").SetAsInteger(1);

@@ -52,9 +52,8 @@ TSqlCommand TSqlStatement::Command(TDatabase& database, const ValueOf& valueOf) 
     }
     // The bound values keep their order; the placeholders are numbered over them alone.
     int bound = 0;
-    command.sql = EngineText([&](int i) {
-        return expressions[i].isEmpty() ? engine.Placeholder(bound++) : expressions[i];
-    });
+    command.sql = EngineText(
+        [&](int i) { return expressions[i].isEmpty() ? engine.Placeholder(bound++) : expressions[i]; });
     return command;
 }
 

@@ -24,8 +24,8 @@ public:
     const TParsedSql& Parsed() const { return m_parsed; }
 
     // The statement as a command of the database's engine, binding each placeholder with the value
-    // valueOf gives for its name (a server expression is written in the placeholder's place). Throws EDatabaseError for a text holding more than one statement
-    // or a NUL, and for a text value holding a NUL.
+    // valueOf gives for its name (a server expression is written in the placeholder's place). Throws
+    // EDatabaseError for a text holding more than one statement or a NUL, and for a text value holding a NUL.
     using ValueOf = std::function<QVariant(const QString& name)>;
     TSqlCommand Command(TDatabase& database, const ValueOf& valueOf);
     // Runs the statement on the database; a failure throws after the database handled it.
