@@ -34,6 +34,20 @@ TsiLangDispatcher* dispatcher() {
 
 } // namespace
 
+void PreparaCriterios(TQuery* Criterio, TUpdateSQL* Upd) {
+    Criterio->SetDatabaseName(Data_Base);
+    Criterio->SetKnownColumns({{"CONECTOR", ftString, 2},
+                               {"CAMPO", ftString, 30},
+                               {"OPERADOR", ftString, 15},
+                               {"VALOR1", ftString, 40},
+                               {"VALOR2", ftString, 40}});
+    Upd->ModifySQL().Add("/* inserido para permitir alterar */");
+    Upd->InsertSQL().Add("/* inserido para permitir inserir */");
+    Upd->DeleteSQL().Add("/* inserido para permitir excluir */");
+    Criterio->CachedUpdates = true;
+    Criterio->UpdateObject = Upd;
+}
+
 TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner, name) {
     SetCaption("EntryGrid5");
     SetClientSize(619, 323);
@@ -100,20 +114,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : TForm(owner,
     DS_MainTable->SetDataSet(MainTable);
 
     Q_Criterio_Filtro2 = new TQuery(this, "Q_Criterio_Filtro2");
-    Q_Criterio_Filtro2->SetDatabaseName(Data_Base);
-    // Five blank text columns and never a row: the criteria live only in the cache.
-    const auto blank = [](int width, const QString& column) {
-        return QStringLiteral("CAST(' ' AS VARCHAR(%1)) %2").arg(width).arg(column);
-    };
-    Q_Criterio_Filtro2->SQL().Add("SELECT " + blank(2, "CONECTOR") + ", " + blank(30, "CAMPO") + ", " +
-                                  blank(15, "OPERADOR") + ", " + blank(40, "VALOR1") + ", " +
-                                  blank(40, "VALOR2") + Dialeto().OneRowFrom() + " WHERE 1 = 0");
     Upd_Criterio = new TUpdateSQL(this, "Upd_Criterio");
-    Upd_Criterio->ModifySQL().Add("/* inserido para permitir alterar */");
-    Upd_Criterio->InsertSQL().Add("/* inserido para permitir inserir */");
-    Upd_Criterio->DeleteSQL().Add("/* inserido para permitir excluir */");
-    Q_Criterio_Filtro2->CachedUpdates = true;
-    Q_Criterio_Filtro2->UpdateObject = Upd_Criterio;
+    PreparaCriterios(Q_Criterio_Filtro2, Upd_Criterio);
 
     siLang_F_EntryGrid5 = new TsiLang(this);
     siLang_F_EntryGrid5->setObjectName("siLang_F_EntryGrid5");
@@ -144,14 +146,21 @@ TF_EntryGrid5::~TF_EntryGrid5() = default;
 
 void TF_EntryGrid5::FormCreate(QObject*) {}
 
+QList<TQuery*> TF_EntryGrid5::PreparaAbertura() {
+    return {};
+}
+
 void TF_EntryGrid5::FormShow(QObject*) {
     Q_Criterio_Filtro2->Open();
     Application()->ProcessMessages();
-    const TDireitos rights = LeDireitos();
+    // The rights, the descendant's own reads and the first search go to the server together.
+    TQuery direitos;
+    PreparaDireitos(direitos);
+    TQuery::OpenTogether(QList<TQuery*>{&direitos} << PreparaAbertura() << MainTable);
+    const TDireitos rights = DireitosDe(direitos);
     NO_Insert = rights.NO_Insert;
     NO_Update = rights.NO_Update;
     NO_Delete = rights.NO_Delete;
-    MainTable->Open();
     Ativa_Desativa_Botoes();
 }
 

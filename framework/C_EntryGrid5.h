@@ -28,6 +28,11 @@ class TUpdateSQL;
 class TsiLang;
 class TF_EntryGrid5;
 
+// Makes Criterio the criteria list of a filter: connector, field, operator and two values, text
+// columns whose rows live only in the cache (the update statements are placeholders); it opens
+// empty without asking the server.
+void PreparaCriterios(TQuery* Criterio, TUpdateSQL* Upd);
+
 // The criteria filter dialog as the list uses it.
 class TDialogoFiltro {
 public:
@@ -106,6 +111,10 @@ public:
     // listing set them when they are linked in; while one is not set its button does nothing.
     static std::function<std::unique_ptr<TDialogoFiltro>(TF_EntryGrid5* Owner)> CriaDialogoFiltro;
     static std::function<std::unique_ptr<TListagemGrade>()> CriaListagem;
+
+    // Before the show's first search: the descendant sets MainTable's parameters for it and
+    // answers its own queries to read together with it (the show opens them in that order).
+    virtual QList<TQuery*> PreparaAbertura();
 
     // --- handlers; descendants that handle these themselves call the inherited step first
     virtual void FormCreate(QObject* Sender);

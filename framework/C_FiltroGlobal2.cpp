@@ -65,19 +65,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner, "F_FiltroGloba
     B_Cancela->OnClick = [this](QObject* s) { B_Cancela1Click(s); };
 
     Q_Criterio_ = new TQuery(this, "Q_Criterio");
-    Q_Criterio_->SetDatabaseName(Data_Base);
-    const auto blank = [](int width, const QString& column) {
-        return QStringLiteral("CAST(' ' AS VARCHAR(%1)) %2").arg(width).arg(column);
-    };
-    Q_Criterio_->SQL().Add("SELECT " + blank(2, "CONECTOR") + ", " + blank(30, "CAMPO") + ", " +
-                           blank(15, "OPERADOR") + ", " + blank(40, "VALOR1") + ", " + blank(40, "VALOR2") +
-                           Dialeto().OneRowFrom() + " WHERE 1 = 0");
     Upd_Criterio = new TUpdateSQL(this, "Upd_Criterio");
-    Upd_Criterio->ModifySQL().Add("/* inserido para permitir alterar */");
-    Upd_Criterio->InsertSQL().Add("/* inserido para permitir inserir */");
-    Upd_Criterio->DeleteSQL().Add("/* inserido para permitir excluir */");
-    Q_Criterio_->CachedUpdates = true;
-    Q_Criterio_->UpdateObject = Upd_Criterio;
+    PreparaCriterios(Q_Criterio_, Upd_Criterio);
     Q_Criterio_->AfterInsert = [this](TDataSet* d) { Q_CriterioAfterInsert(d); };
     DS_Criterio = new TDataSource(this, "DS_Criterio");
     DS_Criterio->SetDataSet(Q_Criterio_);

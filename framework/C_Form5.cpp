@@ -82,22 +82,30 @@ void TrataEnter(TForm* form, char16_t& Key, const TRegrasEnter& rules) {
     form->SelectNext();
 }
 
-TDireitos LeDireitos() {
+void PreparaDireitos(TQuery& query) {
     const TSqlDialect& dialect = Dialeto();
     const auto flag = [&](const QString& routine, const QString& name) {
         return "COALESCE(" + dialect.RoutineExpression(routine) + ",0) " + name;
     };
-    TQuery q;
-    q.SetDatabaseName(Data_Base);
-    q.SQL().Add("SELECT " + flag(Rotina::GetNoInsert, "NO_INSERT") + ", " +
-                flag(Rotina::GetNoUpdate, "NO_UPDATE") + ", " + flag(Rotina::GetNoDelete, "NO_DELETE") +
-                dialect.OneRowFrom());
-    q.Open();
+    query.SetDatabaseName(Data_Base);
+    query.SQL().Assign({"SELECT " + flag(Rotina::GetNoInsert, "NO_INSERT") + ", " +
+                        flag(Rotina::GetNoUpdate, "NO_UPDATE") + ", " +
+                        flag(Rotina::GetNoDelete, "NO_DELETE") + dialect.OneRowFrom()});
+}
+
+TDireitos DireitosDe(TQuery& query) {
     TDireitos rights;
-    rights.NO_Insert = q.FieldByName("NO_INSERT")->AsFloat() == 1;
-    rights.NO_Update = q.FieldByName("NO_UPDATE")->AsFloat() == 1;
-    rights.NO_Delete = q.FieldByName("NO_DELETE")->AsFloat() == 1;
+    rights.NO_Insert = query.FieldByName("NO_INSERT")->AsFloat() == 1;
+    rights.NO_Update = query.FieldByName("NO_UPDATE")->AsFloat() == 1;
+    rights.NO_Delete = query.FieldByName("NO_DELETE")->AsFloat() == 1;
     return rights;
+}
+
+TDireitos LeDireitos() {
+    TQuery q;
+    PreparaDireitos(q);
+    q.Open();
+    return DireitosDe(q);
 }
 
 void OrdenaPorCampo(TQuery* query, const QString& field, const QString& direction) {

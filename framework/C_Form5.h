@@ -54,6 +54,10 @@ struct TDireitos {
     bool NO_Delete = false;
 };
 TDireitos LeDireitos();
+// The statement of LeDireitos into query, and the flags of query once it is open: for reading
+// the rights together with other statements.
+void PreparaDireitos(TQuery& query);
+TDireitos DireitosDe(TQuery& query);
 
 // Statement lines holding these open the criteria section and the ordering section that the
 // filter, the lookups and the title click rewrite.

@@ -16,7 +16,7 @@
 
 #include <QScopeGuard>
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+TGlobalForm<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 namespace {
 

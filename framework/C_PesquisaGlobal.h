@@ -53,4 +53,4 @@ private:
     QVariantList m_resultados;
 };
 
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+extern TGlobalForm<TF_PesquisaGlobal> F_PesquisaGlobal;

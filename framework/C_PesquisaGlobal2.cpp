@@ -14,7 +14,7 @@
 
 #include <QScopeGuard>
 
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+TGlobalForm<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 const QStringList TF_PesquisaGlobal2::OperadoresPesquisa2 = {"Contendo", "Iniciado", "Finalizado", "=", "<",
                                                              "<=",       ">",        ">=",         "<>"};

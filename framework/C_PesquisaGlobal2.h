@@ -43,4 +43,4 @@ public:
     void DBGrid1TitleClick(TColumn* Column);
 };
 
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
+extern TGlobalForm<TF_PesquisaGlobal2> F_PesquisaGlobal2;

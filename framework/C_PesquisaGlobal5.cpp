@@ -19,7 +19,7 @@
 
 #include <QScopeGuard>
 
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+TGlobalForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 const QStringList TF_PesquisaGlobal5::OperadoresPesquisa = {"Iniciado", "Finalizado", "Contendo", "=", "<",
                                                             "<=",       ">",          ">=",       "<>"};

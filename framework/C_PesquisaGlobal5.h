@@ -84,7 +84,7 @@ public:
     TCaixaPesquisa Caixa() const;
 };
 
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+extern TGlobalForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 // --- what the generations with a word search by column share
 

@@ -21,7 +21,7 @@
 
 #include <QScopeGuard>
 
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+TGlobalForm<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 namespace {
 

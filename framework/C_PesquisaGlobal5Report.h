@@ -78,4 +78,4 @@ private:
     void LigaColunas();
 };
 
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
+extern TGlobalForm<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;

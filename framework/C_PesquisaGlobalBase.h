@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ui/TForm.h"
+#include "platform/ui/TGlobalForm.h"
 
 #include <QPoint>
 #include <QVariant>

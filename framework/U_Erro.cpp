@@ -18,7 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 
-TF_Erro* F_Erro = nullptr;
+TGlobalForm<TF_Erro> F_Erro;
 
 namespace {
 

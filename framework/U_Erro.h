@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/TForm.h"
+#include "platform/ui/TGlobalForm.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -48,4 +49,4 @@ private:
     bool m_conexaoPerdidaAvisada = false;
 };
 
-extern TF_Erro* F_Erro;
+extern TGlobalForm<TF_Erro> F_Erro;

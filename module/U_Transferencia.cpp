@@ -20,19 +20,15 @@
 
 namespace {
 
-// Makes a global form through the form-creation path (its creation handler runs), owned by the
-// application without becoming its main form, and stores it in its module-wide reference.
-template <class T> void criaGlobal(T*& reference) {
-    reference = TForm::Create<T>();
-    reference->hide();
-    Application()->Own(reference);
-}
-
 // After LibExit the module's objects are gone; an export called then says so instead of using them.
 void exigeCarregado() {
     if (!DataModule_Library || !F_Erro)
         throw Exception(
             "O módulo de Ordem de Transferência já foi finalizado (LibExit) e não pode ser usado.");
+}
+
+template <class T> void liberaGlobal(TGlobalForm<T>& reference) {
+    reference.Release();
 }
 
 template <class T> void liberaGlobal(T*& reference) {
@@ -46,11 +42,13 @@ template <class T> void liberaGlobal(T*& reference) {
 namespace Modulo {
 
 void Carregar() {
-    criaGlobal(F_PesquisaGlobal);
-    criaGlobal(F_PesquisaGlobal2);
-    criaGlobal(F_PesquisaGlobal5);
-    criaGlobal(F_PesquisaGlobal5Report);
-    criaGlobal(F_Erro);
+    // The lookup dialogs are made on first use; the error form at once, as it shows every error.
+    F_PesquisaGlobal.Declare();
+    F_PesquisaGlobal2.Declare();
+    F_PesquisaGlobal5.Declare();
+    F_PesquisaGlobal5Report.Declare();
+    F_Erro.Declare();
+    F_Erro.Get();
     TDataModule_Library::MostraErroCriacao = [](const Exception& E) { Application()->ShowException(E); };
     DataModule_Library = new TDataModule_Library(Application());
     TF_EntryGrid5::CriaDialogoFiltro = TF_FiltroGlobal2::Cria;

@@ -8,6 +8,7 @@
 #include "framework/C_Form5.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TSqlDialect.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/lang/TsiLang.h"
 #include "platform/ui/ControlLook.h"
@@ -62,6 +63,8 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
     Q_Empresa->SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto()));
     DS_Empresa = new TDataSource(this, "DS_Empresa");
     DS_Empresa->SetDataSet(Q_Empresa);
+    Q_Abertura = new TQuery(this, "Q_Abertura");
+    Q_Abertura->SetDatabaseName(Data_Base);
 
     MainTable->SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
     UPD_MainTable->InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
@@ -157,6 +160,7 @@ void TF_OrdemTransferencia::CriaGrade() {
         {"Valor Total", "VALOR_TOTAL", 112},
         {"", "SITUACAO", 0},
     };
+    cxGridPrincipalDBTableView->BeginUpdate();
     for (const Coluna& c : colunas) {
         TGridColumn* column = cxGridPrincipalDBTableView->CreateColumn(
             QStringLiteral("cxGridPrincipalDBTableView") + QString::fromLatin1(c.field));
@@ -167,6 +171,7 @@ void TF_OrdemTransferencia::CriaGrade() {
             column->SetWidth(c.width);
     }
     cxGridPrincipalDBTableView->ColumnByFieldName("SITUACAO")->SetVisible(false);
+    cxGridPrincipalDBTableView->EndUpdate();
     cxGridPrincipalDBTableView->OnDblClick = [this](QObject* s) { cxGridPrincipalDBTableViewDblClick(s); };
     cxGridPrincipalDBTableView->OnCustomDrawCell = [this](TGridView* v, TGridCanvas& c,
                                                           const TGridCellViewInfo& i, bool& done) {
@@ -180,18 +185,37 @@ void TF_OrdemTransferencia::FormCreate(QObject* Sender) {
     cxGridPrincipalDBTableView->SetStyles(TGridStyleSheet::WindowsStandard());
 }
 
+QList<TQuery*> TF_OrdemTransferencia::PreparaAbertura() {
+    // The first search lists the session's company over the 30 days up to the server's date, with
+    // the situations checked. Company and date are the server's to compute, so that the search
+    // goes with the other reads of the show; the controls then take what it used.
+    const TSqlDialect& dialeto = Dialeto();
+    const QString empresa = "COALESCE(" + dialeto.RoutineExpression(Rotina::GetEmpresa) + ", 0)";
+    Q_Abertura->SQL().Assign({"SELECT " + empresa + " EMPRESA, " + dialeto.ServerDateExpression() + " DATA" +
+                              dialeto.OneRowFrom()});
+    DefineParametros();
+    MainTable->ParamByName("CODIGO_EMPRESA").SetServerExpression(empresa);
+    MainTable->ParamByName("PERIODO").SetAsInteger(1);
+    MainTable->ParamByName("DATA_INICIAL").SetServerExpression(dialeto.ServerDateExpression(-30));
+    MainTable->ParamByName("DATA_FINAL").SetServerExpression(dialeto.ServerDateExpression());
+    return {Q_Empresa, Q_Abertura};
+}
+
 void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     TF_EntryGrid5::FormShow(Sender);
     // A list shown again after its close made its detail form anew.
     if (!F_OrdemTransferenciaDetalhe)
         F_OrdemTransferenciaDetalhe = TForm::Create<TF_OrdemTransferenciaDetalhe>(this);
-    Q_Empresa->Close();
-    Q_Empresa->Open();
-    cmbEmpresa->SetKeyValue(EmpresaAtual());
+    cmbEmpresa->SetKeyValue(Q_Abertura->FieldByName("EMPRESA")->AsInteger());
     chkPeriodo->SetChecked(true);
-    edtDataFinal->SetDate(DataHoraServidor().date());
-    edtDataInicial->SetDate(DataHoraServidor().date().addDays(-30));
-    B_Localiza->Click();
+    const QDate hoje = Q_Abertura->FieldByName("DATA")->AsDateTime().date();
+    Q_Abertura->Close();
+    edtDataFinal->SetDate(hoje);
+    edtDataInicial->SetDate(hoje.addDays(-30));
+    // The search ran with these values: a reopen repeats it. The focus goes as the search button
+    // leaves it.
+    DefineParametros();
+    TF_EntryGrid5::B_LocalizaClick(Sender);
 }
 
 void TF_OrdemTransferencia::FormClose(QObject* Sender, TCloseAction& Action) {
@@ -227,6 +251,11 @@ void TF_OrdemTransferencia::B_LocalizaClick(QObject* Sender) {
     }
     TCursorGuard ampulheta;
     MainTable->Close();
+    DefineParametros();
+    MainTable->Open();
+}
+
+void TF_OrdemTransferencia::DefineParametros() {
     MainTable->ParamByName("CODIGO_EMPRESA").SetAsFloat(cmbEmpresa->KeyValue().toDouble());
     MainTable->ParamByName("PERIODO").SetAsInteger(chkPeriodo->Checked() ? 1 : 0);
     MainTable->ParamByName("DATA_INICIAL").SetAsDate(edtDataInicial->Date());
@@ -238,7 +267,6 @@ void TF_OrdemTransferencia::B_LocalizaClick(QObject* Sender) {
         {"RECEPCIONADO", chkRecepcionado}};
     for (const auto& [parametro, chk] : situacoes)
         MainTable->ParamByName(parametro).SetAsInteger(chk->Checked() ? 1 : 0);
-    MainTable->Open();
 }
 
 void TF_OrdemTransferencia::B_NovoClick(QObject*) {

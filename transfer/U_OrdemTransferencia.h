@@ -37,11 +37,14 @@ public:
     TDBDateEdit* edtDataFinal;
     TQuery* Q_Empresa;
     TDataSource* DS_Empresa;
+    // The session's company and the server's date that the first search used.
+    TQuery* Q_Abertura;
 
     // --- the list
     TPanel* cxGridPrincipal;
     TGridView* cxGridPrincipalDBTableView;
 
+    QList<TQuery*> PreparaAbertura() override;
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void FormClose(QObject* Sender, TCloseAction& Action) override;
@@ -64,6 +67,8 @@ public:
     bool ValidaParametros();
 
 private:
+    // MainTable's parameters from the search controls.
+    void DefineParametros();
     void CriaFiltro();
     void CriaGrade();
     void AtualizaCancelar();

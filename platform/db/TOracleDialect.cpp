@@ -19,6 +19,10 @@ QString TOracleDialect::ServerClockSelect(const QString& alias) const {
     return QStringLiteral("SELECT SYSDATE \"%1\" FROM DUAL").arg(alias);
 }
 
+QString TOracleDialect::ServerDateExpression(int days) const {
+    return days == 0 ? QStringLiteral("TRUNC(SYSDATE)") : QStringLiteral("(TRUNC(SYSDATE) + %1)").arg(days);
+}
+
 QString TOracleDialect::ServerInstantSelect(const QString& alias) const {
     CheckQualifiedName(alias);
     return QStringLiteral("SELECT ROUND((CAST(SYS_EXTRACT_UTC(SYSTIMESTAMP) AS DATE) - DATE '1970-01-01') * 86400000)"

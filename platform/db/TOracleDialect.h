@@ -7,6 +7,7 @@ class TOracleDialect : public TSqlDialect {
 public:
     QString Name() const override { return QStringLiteral("Oracle"); }
     QString ServerClockSelect(const QString& alias) const override;
+    QString ServerDateExpression(int days = 0) const override;
     QString ServerInstantSelect(const QString& alias) const override;
     QString NextValueSelect(const QString& sequence, const QString& alias) const override;
     QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;

@@ -177,7 +177,27 @@ void TParam::SetFromQuery(TQuery* Source, const QString& Column, const QVariant&
     m_source = TParamSource{Source, Column, Fallback, Factor};
 }
 
+void TSqlFragment::AppendValue(const QVariant& value) {
+    Values.append(value);
+    Pieces.append(QString());
+}
+
+void TSqlFragment::Append(const TSqlFragment& other) {
+    AppendText(other.Pieces.first());
+    Pieces.append(other.Pieces.mid(1));
+    Values.append(other.Values);
+}
+
+void TParam::SetServerExpression(const QString& expression) {
+    m_source.reset();
+    TSqlFragment fragment;
+    fragment.AppendText(QLatin1Char('(') + expression + QLatin1Char(')'));
+    m_value = QVariant::fromValue(fragment);
+}
+
 QVariant TParam::BoundValue() const {
+    if (m_value.metaType() == QMetaType::fromType<TSqlFragment>())
+        return m_value;
     if (m_type == ftUnknown)
         return IsNull() ? QVariant(QMetaType::fromType<QString>()) : m_value;
     const QMetaType target = MetaTypeOf(m_type);

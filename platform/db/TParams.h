@@ -15,6 +15,20 @@
 
 class TQuery;
 
+// Statement text with a slot for each value: one piece more than values, a placeholder of the
+// engine between each two pieces. A parameter may be bound to a fragment, a value the server
+// computes (TParam::SetServerExpression, TParam::SetFromQuery): its text takes the parameter's
+// place, its values are bound with the statement's.
+struct TSqlFragment {
+    QStringList Pieces{QString()};
+    QVariantList Values;
+
+    void AppendText(QStringView text) { Pieces.last() += text; }
+    void AppendValue(const QVariant& value);
+    void Append(const TSqlFragment& other);
+};
+Q_DECLARE_METATYPE(TSqlFragment)
+
 // Where the server finds a parameter's value when its statement runs (TParam::SetFromQuery).
 struct TParamSource {
     TQuery* Query = nullptr;
@@ -50,6 +64,8 @@ public:
     void SetAsDate(const QDate& value);
     bool AsBoolean() const;
     void SetAsBoolean(bool value);
+    // The server computes the value from the expression; a value set afterwards replaces it.
+    void SetServerExpression(const QString& expression);
 
     // The value in the Qt type of the data type, null when the parameter is null.
     QVariant BoundValue() const;

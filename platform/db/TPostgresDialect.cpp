@@ -4,6 +4,9 @@
 
 namespace {
 
+// The server's date and time now (not at the start of the transaction), to the second.
+const QString Clock = QStringLiteral("CAST(clock_timestamp() AS timestamp(0))");
+
 QString Call(const QString& routine, const QStringList& args) {
     return TPostgresDialect::RoutineName(routine) + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
            QLatin1Char(')');
@@ -22,7 +25,12 @@ QString TPostgresDialect::RoutineName(const QString& routine) {
 
 QString TPostgresDialect::ServerClockSelect(const QString& alias) const {
     CheckQualifiedName(alias);
-    return QStringLiteral("SELECT CAST(clock_timestamp() AS timestamp(0)) AS \"%1\"").arg(alias);
+    return QStringLiteral("SELECT %1 AS \"%2\"").arg(Clock, alias);
+}
+
+QString TPostgresDialect::ServerDateExpression(int days) const {
+    const QString date = QStringLiteral("CAST(%1 AS date)").arg(Clock);
+    return days == 0 ? date : QStringLiteral("(%1 + %2)").arg(date).arg(days);
 }
 
 QString TPostgresDialect::ServerInstantSelect(const QString& alias) const {

@@ -8,6 +8,7 @@ class TPostgresDialect : public TSqlDialect {
 public:
     QString Name() const override { return QStringLiteral("PostgreSQL"); }
     QString ServerClockSelect(const QString& alias) const override;
+    QString ServerDateExpression(int days = 0) const override;
     QString ServerInstantSelect(const QString& alias) const override;
     QString NextValueSelect(const QString& sequence, const QString& alias) const override;
     QString RoutineExpression(const QString& routine, const QStringList& args = {}) const override;

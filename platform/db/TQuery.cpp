@@ -60,7 +60,10 @@ QVariant TQuery::BoundValueOf(const QString& name) const {
 
 TDatabase* TQuery::InternalOpen(TResult& result) {
     TDatabase& db = ResolveDatabase();
-    if (m_fetched) {
+    if (!m_knownColumns.empty()) {
+        result.columns = m_knownColumns;
+        result.returnsRows = true;
+    } else if (m_fetched) {
         // Run together with other statements (OpenTogether).
         std::optional<TSqlCommand> fetched = std::move(m_fetched);
         m_fetched.reset();

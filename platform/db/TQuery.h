@@ -34,6 +34,10 @@ public:
     void Prepare() {}
     void UnPrepare();
 
+    // Columns known ahead, for a list whose rows live only in the cache: the query then opens with
+    // these columns and no row, and nothing goes to the server. None: the statement runs.
+    void SetKnownColumns(std::vector<TSqlResult::Column> columns) { m_knownColumns = std::move(columns); }
+
     // The database of the alias (registered TDatabase); throws EDatabaseError when there is none.
     TDatabase& ResolveDatabase() const;
 
@@ -58,6 +62,7 @@ private:
     TStrings m_sql;
     TParams m_params;
     TSqlStatement m_statement;
+    std::vector<TSqlResult::Column> m_knownColumns;
     std::optional<TSqlCommand> m_fetched; // the result of a run together, taken by the next open
     int m_rowsAffected = 0;
 };

@@ -8,17 +8,6 @@ void TSqlStatement::SetText(const QString& text) {
     m_engineSql.clear();
 }
 
-void TSqlFragment::AppendValue(const QVariant& value) {
-    Values.append(value);
-    Pieces.append(QString());
-}
-
-void TSqlFragment::Append(const TSqlFragment& other) {
-    AppendText(other.Pieces.first());
-    Pieces.append(other.Pieces.mid(1));
-    Values.append(other.Values);
-}
-
 void TSqlStatement::CheckText(TDatabase& database) const {
     // The engine runs every statement a text holds; a NUL would cut the text short.
     if (m_parsed.sql.contains(QChar(0)))

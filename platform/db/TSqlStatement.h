@@ -10,18 +10,6 @@
 
 class TDatabase;
 
-// Statement text with a slot for each value: one piece more than values, a placeholder of the
-// engine between each two pieces. A parameter may be bound to a fragment (a value the server
-// computes, see TParam::SetFromQuery): its text takes the parameter's place.
-struct TSqlFragment {
-    QStringList Pieces{QString()};
-    QVariantList Values;
-
-    void AppendText(QStringView text) { Pieces.last() += text; }
-    void AppendValue(const QVariant& value);
-    void Append(const TSqlFragment& other);
-};
-Q_DECLARE_METATYPE(TSqlFragment)
 
 // The refusal of a text value holding a NUL character, naming its field or parameter.
 QString NulRefused(const QString& field);

@@ -1,5 +1,6 @@
 #include "Glyphs.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -136,11 +137,17 @@ void draw(QPainter& p, TGlyph glyph) {
 QIcon MakeGlyph(TGlyph glyph) {
     if (glyph == TGlyph::None)
         return {};
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p, glyph);
-    p.end();
-    return QIcon(pixmap);
+    // Drawn once per picture: every window's tool bar shares them.
+    static QHash<TGlyph, QIcon> drawn;
+    QIcon& icon = drawn[glyph];
+    if (icon.isNull()) {
+        QPixmap pixmap(Size, Size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, glyph);
+        p.end();
+        icon = QIcon(pixmap);
+    }
+    return icon;
 }

@@ -142,7 +142,14 @@ QString TGridView::BandCaption(int) const {
     return {};
 }
 
+void TGridView::EndUpdate() {
+    if (m_updating > 0 && --m_updating == 0)
+        syncFieldNames();
+}
+
 void TGridView::syncFieldNames() {
+    if (m_updating > 0)
+        return;
     QStringList names;
     for (const TGridColumn* c : m_columns)
         names << c->FieldName();
@@ -162,7 +169,7 @@ void TGridView::ColumnChanged(TGridColumn* column) {
 
 // Section widths from the columns: as set, or sharing the viewport's width in proportion.
 void TGridView::layoutColumns() {
-    if (m_layingOut || m_header->count() != m_columns.size())
+    if (m_updating > 0 || m_layingOut || m_header->count() != m_columns.size())
         return;
     const QScopedValueRollback layingOut(m_layingOut, true);
     int total = 0;

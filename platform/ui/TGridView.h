@@ -47,6 +47,10 @@ public:
 
     // --- columns, in display order
     TGridColumn* CreateColumn(const QString& name = {});
+    // Between the two, columns are made and set up without the grid taking each change (each
+    // would lay out every column again); EndUpdate takes them all at once.
+    void BeginUpdate() { ++m_updating; }
+    void EndUpdate();
     const QList<TGridColumn*>& Columns() const { return m_columns; }
     int ColumnCount() const { return int(m_columns.size()); }
     TGridColumn* Column(int index) const { return m_columns.value(index); }
@@ -131,6 +135,7 @@ private:
     bool m_readOnly = false;
     bool m_syncing = false;
     bool m_layingOut = false;
+    int m_updating = 0;
     int m_focusedColumn = -1;
     mutable QHash<const TGridColumn*, QVariant> m_footerValues;
 };

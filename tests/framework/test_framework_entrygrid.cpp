@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "framework/C_EntryGrid5.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/lang/TsiLangDispatcher.h"
 #include "platform/ui/TAlignLayout.h"
 #include "platform/ui/TDBGrid.h"
@@ -66,9 +67,7 @@ public:
 
     explicit FiltroDeTeste(TF_EntryGrid5* list) : m_list(list) {
         ++alive;
-        m_criterios.SetDatabaseName("Data_Base");
-        m_criterios.SQL() = list->Q_Criterio_Filtro2->SQL();
-        m_criterios.CachedUpdates = true;
+        PreparaCriterios(&m_criterios, &m_upd);
     }
     ~FiltroDeTeste() override { --alive; }
 
@@ -87,6 +86,7 @@ public:
 private:
     TF_EntryGrid5* m_list;
     mutable TQuery m_criterios;
+    TUpdateSQL m_upd;
     bool m_ok = false;
 };
 

@@ -820,9 +820,9 @@ private slots:
         TDBHandle handle{TDBHandle::Magic, "Default", connection.constData()};
         ScriptedDialogs dialogs;
         Modulo::Carregar();
-        QPointer<TF_PesquisaGlobal> f1 = F_PesquisaGlobal;
-        QPointer<TF_PesquisaGlobal2> f2 = F_PesquisaGlobal2;
-        QPointer<TF_PesquisaGlobal5> f5 = F_PesquisaGlobal5;
+        QPointer<TF_PesquisaGlobal> f1(F_PesquisaGlobal);
+        QPointer<TF_PesquisaGlobal2> f2(F_PesquisaGlobal2);
+        QPointer<TF_PesquisaGlobal5> f5(F_PesquisaGlobal5);
         QVERIFY(f1 && f2 && f5);
         QVERIFY(!f5->isVisible());
         DataModule_Library->Database1->AttachHandle(&handle);

@@ -134,7 +134,7 @@ private slots:
     }
 
     void firstShowSearchesTheCurrentCompanysLast30Days() {
-        QCOMPARE(aberturas, (QList<int>{0, 8}));
+        QCOMPARE(aberturas, (QList<int>{8})); // the first search is the one opening
         QCOMPARE(ids(), (QList<int>{1, 2, 5, 8, 9, 9, 10, 11}));
         for (TCheckBox* chk :
              {lista->chkPendente, lista->chkLiberadoExpedicao, lista->chkExpedido, lista->chkEmTransito,
@@ -188,7 +188,7 @@ private slots:
         lista->B_Localiza->Click();
         QCOMPARE(dialogs->Texts(), QStringList{texto});
         QCOMPARE(dialogs->Boxes().first().kind, Dialogs::Kind::Warning);
-        QCOMPARE(aberturas.size(), 2);
+        QCOMPARE(aberturas.size(), 1);
         QVERIFY(lista->MainTable->Active());
         QCOMPARE(ids(), (QList<int>{1, 2, 5, 8, 9, 9, 10, 11}));
     }
@@ -658,7 +658,7 @@ private slots:
             d->edtMotivoCancelamento->SetText("Cliente desistiu da compra");
             d->SpeedButton1->Click();
         });
-        QCOMPARE(aberturas.size(), 2);
+        QCOMPARE(aberturas.size(), 1);
         QCOMPARE(lista->MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsInteger(), 1);
         QCOMPARE(situacaoNoBanco(1), QString("P"));
     }
@@ -672,7 +672,7 @@ private slots:
             d->SpeedButton2->Click();
         });
         QCOMPARE(dialogs->Count(), 0);
-        QCOMPARE(aberturas.size(), 3);
+        QCOMPARE(aberturas.size(), 2);
         QCOMPARE(lista->MainTable->RecNo(), 1);
         QCOMPARE(banco
                      ->scalar("SELECT situacao || motivo_cancelamento FROM morva_pcp.ordem_transferencia "
@@ -704,7 +704,7 @@ private slots:
         });
         QTRY_VERIFY(erro.Ran());
         QVERIFY2(mostrado.contains("já está Cancelada"), qPrintable(mostrado));
-        QCOMPARE(aberturas.size(), 2);
+        QCOMPARE(aberturas.size(), 1);
         QCOMPARE(lista->MainTable->FieldByName("SITUACAO")->AsString(), QString("P"));
         QVERIFY(!dialogoCancelamento());
         delete F_Erro;

@@ -350,6 +350,27 @@ private slots:
                  QStringLiteral("Arroz,Feijão,arroz integral"));
     }
 
+    // A parameter the server computes stands in the statement as its expression, wherever it
+    // occurs; the bound values around it keep their places, and a value set later replaces it.
+    void serverExpressionAmongBoundValues() {
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT :A || '' a, :B + 0 b, :C || '' c, :B * 2 d");
+        q.ParamByName("A").SetAsString("x");
+        q.ParamByName("B").SetServerExpression("40 + 1");
+        q.ParamByName("C").SetAsString("y");
+        q.Open();
+        QCOMPARE(q.FieldByName("A")->AsString(), QString("x"));
+        QCOMPARE(q.FieldByName("B")->AsInteger(), 41);
+        QCOMPARE(q.FieldByName("C")->AsString(), QString("y"));
+        QCOMPARE(q.FieldByName("D")->AsInteger(), 82);
+        q.Close();
+        q.ParamByName("B").SetAsInteger(3);
+        q.Open();
+        QCOMPARE(q.FieldByName("B")->AsInteger(), 3);
+        QCOMPARE(q.FieldByName("D")->AsInteger(), 6);
+    }
+
     // A query the host's driver left unread on the shared session (a forward-only query not read to
     // its end) does not make the module's next statement fail; the host's next query runs too.
     void hostQueryLeftUnreadDoesNotBlockTheModule() {
