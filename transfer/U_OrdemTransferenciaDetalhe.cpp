@@ -534,8 +534,12 @@ void TF_OrdemTransferenciaDetalhe::EditaItem(OperacaoItem operacao) {
 
 void TF_OrdemTransferenciaDetalhe::ComFormItem(
     const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao) {
+    // The items, read again once the item is saved, go to the server with the save.
+    const auto esquece = qScopeGuard([this] { MainTable->ResolveDatabase().ForgetReadAhead(); });
     try {
         GravaCabecalho();
+        Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
+        TQuery::ReadAfterCommit({Q_OrdemTransferenciaItem});
         auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
         F_OrdemTransferenciaDetalheProduto = form;
         const auto libera = qScopeGuard([form] { form->Free(); });

@@ -305,6 +305,14 @@ void TDatabase::Run(std::vector<TSqlCommand*>& commands) {
 void TDatabase::ForgetReadAhead() {
     m_readNext.clear();
     m_readAhead.clear();
+    m_readAfterCommit.clear();
+}
+
+void TDatabase::ReadAfterCommit(std::vector<TSqlCommand> reads) {
+    for (TSqlCommand& r : reads) {
+        r.reads = true;
+        m_readAfterCommit.push_back(std::move(r));
+    }
 }
 
 void TDatabase::ReadWithNext(std::vector<TSqlCommand> reads) {
@@ -459,11 +467,19 @@ void TDatabase::Commit() {
         // Nothing of the transaction reached the server: its one write goes with the
         // transaction's settings as one exchange the server runs as one transaction.
         m_owedTransaction.erase(m_owedTransaction.begin()); // the BEGIN
+        std::vector<TSqlCommand> after = std::move(m_readAfterCommit);
+        m_readAfterCommit.clear();
         std::vector<TSqlCommand*> write{&held.front().command};
+        for (TSqlCommand& r : after)
+            write.push_back(&r);
         Exchange(write);
-        if (held.front().command.error)
-            throw *held.front().command.error;
+        // The exchange ran as one: a failed read undid the write.
+        for (const TSqlCommand* c : write)
+            if (c->error)
+                throw *c->error;
         held.front().check(held.front().command.result.rowsAffected);
+        for (TSqlCommand& r : after)
+            m_readAhead.push_back(std::move(r));
         return;
     }
     TSqlCommand commit{QStringLiteral("COMMIT"), {}, {}, {}};
@@ -471,8 +487,15 @@ void TDatabase::Commit() {
     for (THeld& h : held)
         commands.push_back(&h.command);
     commands.push_back(&commit);
+    // What is read after the commit runs on its own: its failure leaves the commit as it is.
+    std::vector<TSqlCommand> after = std::move(m_readAfterCommit);
+    m_readAfterCommit.clear();
+    const size_t own = commands.size();
+    for (TSqlCommand& r : after)
+        commands.push_back(&r);
     try {
         Exchange(commands);
+        commands.resize(own);
         for (const TSqlCommand* c : commands)
             if (c->error) {
                 // A write that failed ahead of the commit left the transaction open, refused.
@@ -482,6 +505,9 @@ void TDatabase::Commit() {
             }
         for (const THeld& h : held)
             h.check(h.command.result.rowsAffected);
+        for (TSqlCommand& r : after)
+            if (!r.error)
+                m_readAhead.push_back(std::move(r));
     } catch (const EDatabaseError&) {
         m_owedSession = std::move(settings);
         throw;

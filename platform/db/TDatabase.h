@@ -95,6 +95,9 @@ public:
     // exchange; a later write, a commit or a rollback forgets what they read, and so does the
     // caller once the action that wanted them is over (ForgetReadAhead).
     void ReadWithNext(std::vector<TSqlCommand> reads);
+    // The same with the next commit, after the transaction's writes: what a save reads again
+    // once written goes with it. They wait through rollbacks, for the commit of a retry.
+    void ReadAfterCommit(std::vector<TSqlCommand> reads);
     void ForgetReadAhead();
 
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
@@ -149,6 +152,7 @@ private:
     std::vector<THeld> m_held;
     std::vector<TSqlCommand> m_readNext;  // reads to send with the next exchange
     std::vector<TSqlCommand> m_readAhead; // their results, until taken or forgotten
+    std::vector<TSqlCommand> m_readAfterCommit;
     QString m_hostConnection;
     QStringList m_hostSettings; // the host session's settings as found at the attach
     QString m_ownConnection;

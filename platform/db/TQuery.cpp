@@ -90,14 +90,25 @@ void TQuery::ExecSQL() {
         m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); }).rowsAffected;
 }
 
-void TQuery::ReadWithNext(const QList<TQuery*>& queries) {
-    if (queries.isEmpty())
-        return;
-    TDatabase& db = queries.first()->ResolveDatabase();
+std::vector<TSqlCommand> TQuery::Reads(const QList<TQuery*>& queries, TDatabase& db) {
     std::vector<TSqlCommand> reads;
     for (TQuery* q : queries)
         reads.push_back(q->m_statement.Command(db, [q](const QString& name) { return q->BoundValueOf(name); }));
-    db.ReadWithNext(std::move(reads));
+    return reads;
+}
+
+void TQuery::ReadWithNext(const QList<TQuery*>& queries) {
+    if (!queries.isEmpty()) {
+        TDatabase& db = queries.first()->ResolveDatabase();
+        db.ReadWithNext(Reads(queries, db));
+    }
+}
+
+void TQuery::ReadAfterCommit(const QList<TQuery*>& queries) {
+    if (!queries.isEmpty()) {
+        TDatabase& db = queries.first()->ResolveDatabase();
+        db.ReadAfterCommit(Reads(queries, db));
+    }
 }
 
 void TQuery::OpenTogether(const QList<TQuery*>& queries) {

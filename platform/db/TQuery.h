@@ -50,12 +50,16 @@ public:
     // their database (TDatabase::ReadWithNext): an open of the same statement with the same
     // values afterwards takes that result. The queries themselves stay as they are.
     static void ReadWithNext(const QList<TQuery*>& queries);
+    // The same with the next commit on their database (TDatabase::ReadAfterCommit).
+    static void ReadAfterCommit(const QList<TQuery*>& queries);
 
 protected:
     TDatabase* InternalOpen(TResult& result) override;
 
 private:
     void SqlChanged();
+    // The queries' statements as bound now.
+    static std::vector<TSqlCommand> Reads(const QList<TQuery*>& queries, TDatabase& db);
     QVariant BoundValueOf(const QString& name) const;
 
     QString m_alias;

@@ -463,6 +463,59 @@ private slots:
         QCOMPARE(preco.FieldByName("VALOR")->AsFloat(), 3.0);
     }
 
+    // Reads sent with a write, after it: the same statement with the same values opened next
+    // takes what they read, without going to the server; a failed one undoes the write; a later
+    // write, or the caller, forgets them.
+    void readsGoWithTheNextExchange() {
+        f->createProducts();
+        QCOMPARE(one("SELECT 1").toInt(), 1);
+        TQuery escrita(nullptr, "ESCRITA"), leitura(nullptr, "LEITURA");
+        for (TQuery* q : {&escrita, &leitura})
+            q->SetDatabaseName("Data_Base");
+        escrita.SQL().Add("UPDATE public.produto SET nome = :NOME WHERE id = 2");
+        leitura.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        leitura.ParamByName("ID").SetAsInteger(2);
+        const auto nome = [&] {
+            leitura.Close();
+            leitura.Open();
+            return leitura.FieldByName("NOME")->AsString();
+        };
+
+        WireTrace trace(f->db.app());
+        TQuery::ReadWithNext({&leitura});
+        escrita.ParamByName("NOME").SetAsString("Feijão preto");
+        escrita.ExecSQL();
+        QCOMPARE(nome(), QStringLiteral("Feijão preto"));
+        QCOMPARE(trace.Stop().exchanges, 1);
+
+        // Read once only: the next open goes to the server.
+        f->db.exec("UPDATE public.produto SET nome = 'Feijão carioca' WHERE id = 2");
+        QCOMPARE(nome(), QStringLiteral("Feijão carioca"));
+
+        // A read that fails undoes the write it went with.
+        TQuery falha(nullptr, "FALHA");
+        falha.SetDatabaseName("Data_Base");
+        falha.SQL().Add("SELECT 1 / CAST(:ZERO AS integer) AS X");
+        falha.ParamByName("ZERO").SetAsInteger(0);
+        TQuery::ReadWithNext({&falha});
+        escrita.ParamByName("NOME").SetAsString("Lentilha");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, escrita.ExecSQL());
+        QCOMPARE(f->scalar("SELECT nome FROM public.produto WHERE id = 2").toString(), QStringLiteral("Feijão carioca"));
+
+        // A later write forgets what was read ahead, and so does the caller.
+        TQuery::ReadWithNext({&leitura});
+        escrita.ParamByName("NOME").SetAsString("Grão-de-bico");
+        escrita.ExecSQL();
+        escrita.ParamByName("NOME").SetAsString("Ervilha");
+        escrita.ExecSQL();
+        QCOMPARE(nome(), QStringLiteral("Ervilha"));
+        TQuery::ReadWithNext({&leitura});
+        one("SELECT 2");
+        f->db.exec("UPDATE public.produto SET nome = 'Soja' WHERE id = 2");
+        f->database.ForgetReadAhead();
+        QCOMPARE(nome(), QStringLiteral("Soja"));
+    }
+
     // A transaction starts on the server with its first statement: one that runs nothing costs
     // nothing, and a write inside one is undone by the rollback with the lock limit in force.
     void transactionStartsWithItsFirstStatement() {

@@ -268,7 +268,17 @@ private slots:
         QCOMPARE(leitura.FieldByName("LIMITE")->AsString(), QStringLiteral("0"));
         q->ApplyUpdates();
         QCOMPARE(table().first(), QStringLiteral("1=Arroz"));
+        TQuery relida(nullptr, "Relida");
+        relida.SetDatabaseName("Data_Base");
+        relida.SQL().Add("SELECT nome FROM public.produto WHERE id = 1");
+        TQuery::ReadAfterCommit({&relida});
         f->database.Commit();
+        // What the save reads again once written goes with it.
+        TQuery depois(nullptr, "Depois");
+        depois.SetDatabaseName("Data_Base");
+        depois.SQL().Add("SELECT nome FROM public.produto WHERE id = 1");
+        depois.Open();
+        QCOMPARE(depois.FieldByName("NOME")->AsString(), QStringLiteral("Arroz agulhinha"));
         const WireTrace::Count count = trace.Stop();
         QCOMPARE(count.exchanges, 2);
         QVERIFY2(!count.statements.join('|').contains("BEGIN"), qPrintable(count.statements.join('|')));
