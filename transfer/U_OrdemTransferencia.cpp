@@ -275,6 +275,7 @@ void TF_OrdemTransferencia::B_NovoClick(QObject*) {
 
 void TF_OrdemTransferencia::B_AlteraClick(QObject* Sender) {
     TF_EntryGrid5::B_AlteraClick(Sender);
+    F_OrdemTransferenciaDetalhe->LeituraDaAbertura(MainTable);
     F_OrdemTransferenciaDetalhe->AlteraRegistro(MainTable);
 }
 

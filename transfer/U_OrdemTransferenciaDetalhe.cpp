@@ -313,7 +313,18 @@ void TF_OrdemTransferenciaDetalhe::FormCreate(QObject* Sender) {
     cxGridProdutoDBBandedTableView->SetStyles(TGridStyleSheet::WindowsStandard());
 }
 
+void TF_OrdemTransferenciaDetalhe::LeituraDaAbertura(TQuery* Ordem) {
+    Q_EmpresaDestino->ParamByName("CODIGO_EMPRESA").SetAsFloat(Ordem->FieldByName("CODIGO_EMPRESA")->AsFloat());
+    Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA")
+        .SetAsFloat(Ordem->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsFloat());
+    TQuery destino;
+    ParametrosDestino(destino, *Ordem);
+    TQuery::ReadWithNext({Q_Empresa, Q_EmpresaDestino, Q_OrdemTransferenciaItem, &destino});
+}
+
 void TF_OrdemTransferenciaDetalhe::FormShow(QObject* Sender) {
+    // What was read ahead for the showing serves it only.
+    const auto esquece = qScopeGuard([this] { MainTable->ResolveDatabase().ForgetReadAhead(); });
     TF_DetailGrid5::FormShow(Sender);
     Q_Empresa->Close();
     Q_Empresa->Open();
@@ -381,7 +392,7 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
     const TField* origem = MainTable->FieldByName("CODIGO_EMPRESA");
     const TField* destino = MainTable->FieldByName("CODIGO_EMPRESA_DESTINO");
     TQuery par;
-    ParametrosDestino(par);
+    ParametrosDestino(par, *MainTable);
     par.Open();
     if (par.IsEmpty()) {
         Dialogs::Error(
@@ -399,11 +410,11 @@ void TF_OrdemTransferenciaDetalhe::cmbDestinoExit(QObject*) {
     HabilitaBotoesItem(pnlDataAbate->isHidden() && m_itensPermitidos);
 }
 
-void TF_OrdemTransferenciaDetalhe::ParametrosDestino(TQuery& par) const {
+void TF_OrdemTransferenciaDetalhe::ParametrosDestino(TQuery& par, const TDataSet& Ordem) {
     par.SetDatabaseName(Data_Base);
     par.SQL().Assign(OrdemTransferenciaSQL::ParametrosDestino());
-    par.ParamByName("CODIGO_EMPRESA").SetValue(MainTable->FieldByName("CODIGO_EMPRESA")->Value());
-    par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(MainTable->FieldByName("CODIGO_EMPRESA_DESTINO")->Value());
+    par.ParamByName("CODIGO_EMPRESA").SetValue(Ordem.FieldByName("CODIGO_EMPRESA")->Value());
+    par.ParamByName("CODIGO_EMPRESA_DESTINO").SetValue(Ordem.FieldByName("CODIGO_EMPRESA_DESTINO")->Value());
 }
 
 void TF_OrdemTransferenciaDetalhe::cmbDestinoCloseUp(QObject*) {
@@ -739,7 +750,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
     // What the form reads again after the call (the items, the destination's parameters) goes
     // to the server with it.
     TQuery destino;
-    ParametrosDestino(destino);
+    ParametrosDestino(destino, *MainTable);
     const auto leituras = [&] {
         Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
         TQuery::ReadWithNext({Q_OrdemTransferenciaItem, &destino});

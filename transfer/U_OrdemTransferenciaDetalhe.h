@@ -97,6 +97,9 @@ public:
 
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
+    // What showing the order of Ordem reads (companies, destinations, items, the destination's
+    // parameters) goes to the server with the next exchange, the reading of the user's rights.
+    void LeituraDaAbertura(TQuery* Ordem);
     void FormClose(QObject* Sender, TCloseAction& Action) override;
     void cmbEmpresaEnter(QObject* Sender);
     void cmbEmpresaExit(QObject* Sender);
@@ -124,8 +127,8 @@ public:
     // nulls without a destination.
     void buscaDadosPedido(const QList<TQuery*>& comDados = {},
                           const std::function<QList<TQuery*>(TQuery* Dados, TQuery* Especie)>& dependentes = {});
-    // Binds par to read the transfer parameters of the header's origin and destination.
-    void ParametrosDestino(TQuery& par) const;
+    // Binds par to read the transfer parameters of the order's origin and destination.
+    static void ParametrosDestino(TQuery& par, const TDataSet& Ordem);
     // What the price row of an item is asked with, from the header, the order data and the
     // transfer parameters.
     OrdemTransferenciaRegras::TContextoItem ContextoItem() const;
