@@ -3,6 +3,7 @@
 // once. The statements the module sends are counted on the wire. Run through ./bench item_save
 // [ROUNDS].
 #include "TestDatabase.h"
+#include "WireTrace.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
@@ -27,7 +28,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <libpq-fe.h>
 #include <stdexcept>
 
 namespace {
@@ -40,59 +40,6 @@ double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-// Counts what the connection sends while it is traced: every exchange (a simple query, or the
-// extended protocol's messages up to their sync), and the statements among them rather than the
-// PREPARE and DEALLOCATE of a driver that prepares each statement by name.
-class Rastro {
-public:
-    explicit Rastro(QSqlDatabase db) {
-        const QVariant h = db.driver()->handle();
-        // The driver hands out its libpq connection (named pg_conn* or PGconn* by the Qt version).
-        if (!h.isValid() || !QByteArray(h.typeName()).contains("conn"))
-            throw std::runtime_error("not a PostgreSQL connection");
-        m_conn = *static_cast<PGconn* const*>(h.data());
-        m_file = open_memstream(&m_buf, &m_len);
-        PQtrace(m_conn, m_file);
-        PQsetTraceFlags(m_conn, PQTRACE_SUPPRESS_TIMESTAMPS);
-    }
-    // Stops tracing; returns the statements and fills the round trips.
-    int Termina(int& idas, QStringList& textos) {
-        PQuntrace(m_conn);
-        std::fclose(m_file);
-        const QStringList linhas = QString::fromUtf8(m_buf, qsizetype(m_len)).split('\n');
-        std::free(m_buf);
-        int instrucoes = 0;
-        idas = 0;
-        for (const QString& l : linhas) {
-            const QStringList campos = l.split('\t');
-            if (campos.size() < 3 || campos[0] != "F")
-                continue;
-            if (campos[2] == "Sync")
-                ++idas;
-            if (campos.size() < 4 || (campos[2] != "Query" && campos[2] != "Parse"))
-                continue;
-            if (campos[2] == "Query")
-                ++idas;
-            // A Parse names its statement first ("" for the unnamed one), then its text.
-            QString texto = campos[3].trimmed();
-            if (campos[2] == "Parse")
-                texto = texto.mid(texto.indexOf("\" \"") + 2);
-            texto = texto.mid(1);
-            if (texto.startsWith("PREPARE") || texto.startsWith("DEALLOCATE"))
-                continue;
-            ++instrucoes;
-            textos << texto.left(60);
-        }
-        return instrucoes;
-    }
-
-private:
-    PGconn* m_conn = nullptr;
-    FILE* m_file = nullptr;
-    char* m_buf = nullptr;
-    size_t m_len = 0;
-};
 
 // One statement of the raw save, prepared once on the connection.
 struct Bruta {
@@ -220,9 +167,12 @@ Medida Mede(QSqlDatabase conexao, QSqlDatabase admin, TF_OrdemTransferenciaDetal
     Remove(admin);
     {
         novoItem();
-        Rastro rastro(conexao);
+        WireTrace rastro(conexao);
         form->Grava();
-        m.instrucoes = rastro.Termina(m.idas, m.textos);
+        const WireTrace::Count contagem = rastro.Stop();
+        m.idas = contagem.exchanges;
+        m.textos = contagem.statements;
+        m.instrucoes = int(contagem.statements.size());
         Remove(admin);
     }
     std::vector<double> modulo, bruto;
