@@ -2,6 +2,7 @@
 // write and the commit) against the same statements run raw on the same connection, each prepared
 // once. The statements the module sends are counted on the wire. Run through ./bench item_save
 // [ROUNDS].
+#include "Mediana.h"
 #include "TestDatabase.h"
 #include "WireTrace.h"
 #include "data/U_Datamodule_Library.h"
@@ -35,11 +36,6 @@ namespace {
 constexpr int Ordem = 2;   // pending, from company 1 to company 3
 constexpr int Produto = 3; // 1003, sold by the transfer agent, in both price tables
 const QString Codigo = QStringLiteral("1003");
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One statement of the raw save, prepared once on the connection.
 struct Bruta {

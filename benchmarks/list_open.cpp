@@ -2,6 +2,7 @@
 // same connection, for one company's 30-day window of orders with a small and then a large history
 // of other orders before it; then the statement's own server time against the list's former
 // statement on the same rows. Run through ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW].
+#include "Mediana.h"
 #include "TestDatabase.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
@@ -44,11 +45,6 @@ void Gera(int pedidos, const QString& de, const QString& ate, const QString& emp
         throw std::runtime_error("volume generation failed");
     std::printf("generated %d orders in %.1f s\n", pedidos, t.elapsed() / 1000.0);
     std::fflush(stdout);
-}
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Medida {

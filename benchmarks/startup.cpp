@@ -2,6 +2,7 @@
 // host's connection and session rows, and the list window shown with the demo group's orders, against
 // a bare Qt dialog with a table of the same orders started the same way on the same connection,
 // alternately, in one run. Run through ./bench startup [ROUNDS].
+#include "Mediana.h"
 #include "TestDatabase.h"
 #include "platform/db/TDBHandle.h"
 
@@ -113,11 +114,6 @@ double Bare(QSqlDatabase& db) {
     if (!QTest::qWaitFor([&] { return TabelaPronta(&janela); }, 30000) || !QTest::qWaitForWindowExposed(&janela))
         throw std::runtime_error("the bare dialog did not show its rows");
     return t.nsecsElapsed() / 1e6;
-}
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // Run through ./bench wan [ROUNDS] [RTT_MS].
 #include "DelayProxy.h"
 #include "ScriptedDialogs.h"
+#include "Mediana.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "module/U_Transferencia.h"
@@ -368,11 +369,6 @@ private:
     const int m_rodadas;
     QSqlDatabase m_host, m_admin;
 };
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A statement as one short line.
 std::string Resumo(const std::string& sql) {
