@@ -42,13 +42,12 @@ template <class T> void liberaGlobal(T*& reference) {
 namespace Modulo {
 
 void Carregar() {
-    // The lookup dialogs are made on first use; the error form at once, as it shows every error.
+    // The lookup dialogs and the error form are made on first use.
     F_PesquisaGlobal.Declare();
     F_PesquisaGlobal2.Declare();
     F_PesquisaGlobal5.Declare();
     F_PesquisaGlobal5Report.Declare();
     F_Erro.Declare();
-    F_Erro.Get();
     TDataModule_Library::MostraErroCriacao = [](const Exception& E) { Application()->ShowException(E); };
     DataModule_Library = new TDataModule_Library(Application());
     TF_EntryGrid5::CriaDialogoFiltro = TF_FiltroGlobal2::Cria;
@@ -71,9 +70,13 @@ void Descarregar() {
 
 void DBSync(int, void* Handle, int) {
     exigeCarregado();
-    TF_Erro* erro = F_Erro;
-    Application()->SetOnException(
-        erro, [erro](QObject* Sender, const Exception& E) { erro->Translate(Sender, E); });
+    // The error form shows every error from now on; it is made with the first.
+    Application()->SetOnException(DataModule_Library, [](QObject* Sender, const Exception& E) {
+        if (TF_Erro* erro = F_Erro)
+            erro->Translate(Sender, E);
+        else
+            Application()->ShowException(E);
+    });
 
     TDatabase* db = DataModule_Library->Database1;
     db->CloseDataSets();

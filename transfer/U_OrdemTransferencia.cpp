@@ -91,6 +91,13 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
 TF_OrdemTransferencia::~TF_OrdemTransferencia() {
     if (F_OrdemTransferencia == this)
         F_OrdemTransferencia = nullptr;
+    // A detail form never made would otherwise be made later for a list that is gone.
+    if (!F_OrdemTransferenciaDetalhe.Made())
+        F_OrdemTransferenciaDetalhe = nullptr;
+}
+
+void TF_OrdemTransferencia::DeclaraDetalhe() {
+    F_OrdemTransferenciaDetalhe.Declare([this] { return TForm::Create<TF_OrdemTransferenciaDetalhe>(this); });
 }
 
 void TF_OrdemTransferencia::CriaFiltro() {
@@ -181,7 +188,7 @@ void TF_OrdemTransferencia::CriaGrade() {
 
 void TF_OrdemTransferencia::FormCreate(QObject* Sender) {
     TF_EntryGrid5::FormCreate(Sender);
-    F_OrdemTransferenciaDetalhe = TForm::Create<TF_OrdemTransferenciaDetalhe>(this);
+    DeclaraDetalhe();
     cxGridPrincipalDBTableView->SetStyles(TGridStyleSheet::WindowsStandard());
 }
 
@@ -203,9 +210,9 @@ QList<TQuery*> TF_OrdemTransferencia::PreparaAbertura() {
 
 void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     TF_EntryGrid5::FormShow(Sender);
-    // A list shown again after its close made its detail form anew.
+    // A list shown again after its close makes its detail form anew.
     if (!F_OrdemTransferenciaDetalhe)
-        F_OrdemTransferenciaDetalhe = TForm::Create<TF_OrdemTransferenciaDetalhe>(this);
+        DeclaraDetalhe();
     cmbEmpresa->SetKeyValue(Q_Abertura->FieldByName("EMPRESA")->AsInteger());
     chkPeriodo->SetChecked(true);
     const QDate hoje = Q_Abertura->FieldByName("DATA")->AsDateTime().date();
@@ -220,10 +227,10 @@ void TF_OrdemTransferencia::FormShow(QObject* Sender) {
 
 void TF_OrdemTransferencia::FormClose(QObject* Sender, TCloseAction& Action) {
     TF_EntryGrid5::FormClose(Sender, Action);
-    if (TF_OrdemTransferenciaDetalhe* detalhe = F_OrdemTransferenciaDetalhe) {
-        F_OrdemTransferenciaDetalhe = nullptr;
+    TF_OrdemTransferenciaDetalhe* detalhe = F_OrdemTransferenciaDetalhe.Made();
+    F_OrdemTransferenciaDetalhe = nullptr;
+    if (detalhe)
         detalhe->Free();
-    }
 }
 
 void TF_OrdemTransferencia::chkPeriodoClick(QObject*) {

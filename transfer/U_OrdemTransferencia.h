@@ -72,6 +72,8 @@ private:
     void CriaFiltro();
     void CriaGrade();
     void AtualizaCancelar();
+    // Declares the detail form, which the first new, change or delete makes.
+    void DeclaraDetalhe();
 };
 
 // The list form while it exists; set before its creation code runs.

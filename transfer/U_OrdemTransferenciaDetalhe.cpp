@@ -39,7 +39,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 
-TF_OrdemTransferenciaDetalhe* F_OrdemTransferenciaDetalhe = nullptr;
+TGlobalForm<TF_OrdemTransferenciaDetalhe> F_OrdemTransferenciaDetalhe;
 
 namespace {
 
@@ -158,7 +158,7 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
 }
 
 TF_OrdemTransferenciaDetalhe::~TF_OrdemTransferenciaDetalhe() {
-    if (F_OrdemTransferenciaDetalhe == this)
+    if (F_OrdemTransferenciaDetalhe.Made() == this)
         F_OrdemTransferenciaDetalhe = nullptr;
 }
 

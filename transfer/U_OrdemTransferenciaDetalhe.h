@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/C_DetailGrid5.h"
+#include "platform/ui/TGlobalForm.h"
 
 class QGroupBox;
 class TDataSet;
@@ -173,5 +174,5 @@ private:
     bool m_itensPermitidos = true;
 };
 
-// The detail form while the list that owns it exists.
-extern TF_OrdemTransferenciaDetalhe* F_OrdemTransferenciaDetalhe;
+// The detail form while the list that owns it exists, made on its first use.
+extern TGlobalForm<TF_OrdemTransferenciaDetalhe> F_OrdemTransferenciaDetalhe;

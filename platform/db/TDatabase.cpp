@@ -158,7 +158,10 @@ void TDatabase::Detach() {
     if (!m_attached)
         return;
     Rollback();
-    if (m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size()) {
+    // The host's settings go back to the session they were taken from; a session the host opened
+    // since never had ours.
+    if (m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() && m_engine &&
+        m_engine->SameSession()) {
         try {
             RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
                    NamesAndValues(SessionSettings, m_hostSettings));

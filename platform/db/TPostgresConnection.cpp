@@ -305,6 +305,14 @@ PGconn* TPostgresConnection::SessionOf(const QSqlDatabase& database) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+TPostgresConnection::TPostgresConnection(const QString& connectionName)
+    : m_connectionName(connectionName), m_session(Session()), m_backend(m_session ? PQbackendPID(m_session) : 0) {}
+
+bool TPostgresConnection::SameSession() const {
+    PGconn* session = Session();
+    return session && session == m_session && PQbackendPID(session) == m_backend;
+}
+
 PGconn* TPostgresConnection::Session() const {
     return SessionOf(QSqlDatabase::database(m_connectionName, false));
 }

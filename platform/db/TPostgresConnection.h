@@ -9,11 +9,12 @@ typedef struct pg_conn PGconn;
 
 class TPostgresConnection : public TSqlConnection {
 public:
-    explicit TPostgresConnection(const QString& connectionName) : m_connectionName(connectionName) {}
+    explicit TPostgresConnection(const QString& connectionName);
 
     void Run(std::vector<TSqlCommand*>& commands) override;
     QString Placeholder(int index) const override;
     bool Lost() const override;
+    bool SameSession() const override;
 
     // The client library's session of a Qt PostgreSQL connection; nullptr when it is not open.
     static PGconn* SessionOf(const QSqlDatabase& database);
@@ -21,4 +22,7 @@ public:
 private:
     PGconn* Session() const;
     QString m_connectionName;
+    // The session the engine was made on: its client library object and its server process.
+    PGconn* m_session = nullptr;
+    int m_backend = 0;
 };

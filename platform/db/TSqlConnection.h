@@ -53,6 +53,9 @@ public:
     virtual QString Placeholder(int index) const = 0;
     // Whether the session is gone for good (nothing more can run on it).
     virtual bool Lost() const = 0;
+    // Whether the connection still runs on the session the engine was made on: a connection
+    // closed and opened again under the same name has a session of its own.
+    virtual bool SameSession() const = 0;
 
     // The engine of the Qt connection's driver, running on that connection's own session (named
     // by its Qt connection name, looked up at each run, so that a connection the host closed is

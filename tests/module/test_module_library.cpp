@@ -66,7 +66,7 @@ private slots:
         const auto* versao = reinterpret_cast<const char*>(biblioteca.resolve("TransferenciaVersao"));
         QVERIFY(versao);
         QCOMPARE(QByteArray(versao), QByteArray(TRANSFERENCIA_VERSAO));
-        QVERIFY(janela("F_Erro") && janela("F_Erro")->isHidden()); // made at load, hidden
+        QVERIFY(!janela("F_Erro")); // made with the first error it shows
 
         dbSync(0, &handle, 0);
         {

@@ -260,6 +260,23 @@ private slots:
         QCOMPARE(host.value(0).toString(), hostSetting);
     }
 
+    // The host closed its connection and opened it again under the same name: the new session
+    // never had the module's settings, so the attach to it leaves the host's own as they are.
+    void reopenedHostConnectionKeepsItsOwnSettings() {
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        f->db.app().close();
+        QVERIFY(f->db.app().open());
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET plan_cache_mode = force_generic_plan"));
+        f->database.AttachHandle(&f->handle);
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), QStringLiteral("force_generic_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        f->database.Detach();
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), QStringLiteral("force_generic_plan"));
+    }
+
     // Only one statement reaches the server: a text holding a second one is refused before it
     // is sent, with or without parameters; a NUL in a bound text is refused naming the parameter.
     void statementTextsReachTheServerAsOneStatement_data() {
