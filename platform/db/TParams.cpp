@@ -3,6 +3,9 @@
 #include "Exceptions.h"
 #include "Variants.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 bool IsNameChar(QChar c) {
@@ -182,10 +185,137 @@ void TSqlFragment::AppendValue(const QVariant& value) {
     Pieces.append(QString());
 }
 
+namespace {
+
+// A source's name in a text is a mark that no statement text can hold (a NUL is refused in every
+// statement) until the statement is resolved.
+constexpr QChar Marca(u'\0');
+
+// The text with each source mark renamed by name(index).
+QString Renomeia(const QString& text, const std::function<QString(int)>& name) {
+    if (!text.contains(Marca))
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(Marca, from);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(Marca, open + 1);
+        out += QStringView(text).sliced(from, open - from);
+        out += name(QStringView(text).sliced(open + 1, close - open - 1).toInt());
+        from = close + 1;
+    }
+    out += QStringView(text).sliced(from);
+    return out;
+}
+
+void Renomeia(QStringList& pieces, const std::function<QString(int)>& name) {
+    for (QString& piece : pieces)
+        piece = Renomeia(piece, name);
+}
+
+bool MesmoTexto(const TSqlFragment& a, const TSqlFragment& b) {
+    return a.Pieces == b.Pieces && a.Values == b.Values;
+}
+
+// The length of the word at the start of text (after blanks) when it is word, else 0.
+qsizetype Palavra(QStringView text, QStringView word) {
+    const QStringView t = text.trimmed();
+    if (t.size() <= word.size() || !t.startsWith(word, Qt::CaseInsensitive) || !t[word.size()].isSpace())
+        return 0;
+    return (t.data() - text.data()) + word.size();
+}
+
+} // namespace
+
+QString TSqlFragment::SourceRef(int index) {
+    return Marca + QString::number(index) + Marca;
+}
+
+std::vector<int> TSqlFragment::MergeSources(const std::vector<TSqlFragment>& sources) {
+    std::vector<int> onde;
+    onde.reserve(sources.size());
+    for (const TSqlFragment& source : sources) {
+        // A source names only the sources before it, already placed.
+        TSqlFragment corpo;
+        corpo.Pieces = source.Pieces;
+        corpo.Values = source.Values;
+        Renomeia(corpo.Pieces, [&](int i) { return SourceRef(onde[size_t(i)]); });
+        const auto igual = std::find_if(Sources.begin(), Sources.end(),
+                                        [&](const TSqlFragment& s) { return MesmoTexto(s, corpo); });
+        if (igual != Sources.end()) {
+            onde.push_back(int(igual - Sources.begin()));
+        } else {
+            onde.push_back(int(Sources.size()));
+            Sources.push_back(std::move(corpo));
+        }
+    }
+    return onde;
+}
+
 void TSqlFragment::Append(const TSqlFragment& other) {
-    AppendText(other.Pieces.first());
-    Pieces.append(other.Pieces.mid(1));
+    QStringList pieces = other.Pieces;
+    if (!other.Sources.empty()) {
+        const std::vector<int> onde = MergeSources(other.Sources);
+        Renomeia(pieces, [&](int i) { return SourceRef(onde[size_t(i)]); });
+    }
+    AppendText(pieces.first());
+    Pieces.append(pieces.mid(1));
     Values.append(other.Values);
+}
+
+int TSqlFragment::AddSource(const TSqlFragment& source) {
+    // Its sources first, then itself with their places in this fragment.
+    const std::vector<int> onde = MergeSources(source.Sources);
+    TSqlFragment sozinho;
+    sozinho.Pieces = source.Pieces;
+    sozinho.Values = source.Values;
+    Renomeia(sozinho.Pieces, [&](int i) { return SourceRef(onde[size_t(i)]); });
+    const auto igual = std::find_if(Sources.begin(), Sources.end(),
+                                    [&](const TSqlFragment& s) { return MesmoTexto(s, sozinho); });
+    if (igual != Sources.end())
+        return int(igual - Sources.begin());
+    Sources.push_back(std::move(sozinho));
+    return int(Sources.size()) - 1;
+}
+
+TSqlFragment TSqlFragment::Resolved(const QString& firstRowOnly) const {
+    if (Sources.empty())
+        return *this;
+    const auto nome = [](int i) { return QStringLiteral("FONTE_%1").arg(i + 1); };
+    TSqlFragment out;
+    out.AppendText(u"WITH ");
+    for (size_t i = 0; i < Sources.size(); ++i) {
+        if (i > 0)
+            out.AppendText(u", ");
+        out.AppendText(nome(int(i)) + QStringLiteral(" AS (SELECT * FROM ("));
+        TSqlFragment corpo;
+        corpo.Pieces = Sources[i].Pieces;
+        corpo.Values = Sources[i].Values;
+        Renomeia(corpo.Pieces, nome);
+        out.Append(corpo);
+        out.AppendText(QStringLiteral(") FONTE%1)").arg(firstRowOnly));
+    }
+    QStringList pieces = Pieces;
+    Renomeia(pieces, nome);
+    QString& primeiro = pieces.first();
+    if (const qsizetype with = Palavra(primeiro, u"WITH")) {
+        // The statement's own named subqueries follow the sources; a recursive clause is the
+        // whole clause's.
+        primeiro = primeiro.mid(with);
+        if (const qsizetype recursivo = Palavra(primeiro, u"RECURSIVE")) {
+            out.Pieces.first().insert(5, QStringLiteral("RECURSIVE "));
+            primeiro = primeiro.mid(recursivo);
+        }
+        out.AppendText(u",");
+    } else {
+        out.AppendText(u" ");
+    }
+    out.AppendText(pieces.first());
+    out.Pieces.append(pieces.mid(1));
+    out.Values.append(Values);
+    return out;
 }
 
 void TParam::SetServerExpression(const QString& expression) {

@@ -19,13 +19,33 @@ class TQuery;
 // engine between each two pieces. A parameter may be bound to a fragment, a value the server
 // computes (TParam::SetServerExpression, TParam::SetFromQuery): its text takes the parameter's
 // place, its values are bound with the statement's.
+//
+// A value taken from another statement's first row reads that statement as a source of the
+// fragment: each source once, however many values and nested sources name it, so that the server
+// plans and runs it once per statement (Resolved writes the sources ahead as named subqueries).
 struct TSqlFragment {
     QStringList Pieces{QString()};
     QVariantList Values;
+    // The statements the text reads from, without sources of their own: the text (and a later
+    // source's text) names source i by SourceRef(i).
+    std::vector<TSqlFragment> Sources;
 
     void AppendText(QStringView text) { Pieces.last() += text; }
     void AppendValue(const QVariant& value);
+    // Appends other's text and values; its sources join this fragment's, each once.
     void Append(const TSqlFragment& other);
+    // Takes source (its own sources first) among the sources once; answers its index.
+    int AddSource(const TSqlFragment& source);
+    // How the text names source index until Resolved gives it its name.
+    static QString SourceRef(int index);
+    // The statement with its sources written ahead as named subqueries of one row each
+    // (firstRowOnly is the dialect's clause for that) and named in the text; the fragment itself
+    // when it has none.
+    TSqlFragment Resolved(const QString& firstRowOnly) const;
+
+private:
+    // Adds each of sources once; answers where each went.
+    std::vector<int> MergeSources(const std::vector<TSqlFragment>& sources);
 };
 Q_DECLARE_METATYPE(TSqlFragment)
 

@@ -38,11 +38,10 @@ QVariant TQuery::BoundValueOf(const QString& name) const {
     const TParam& param = m_params.ParamByName(name);
     if (!param.Source())
         return param.BoundValue();
-    // COALESCE((SELECT column FROM (source) first row), fallback), times the factor.
+    // COALESCE((SELECT column FROM the source's first row), fallback), times the factor.
     const TParamSource& from = *param.Source();
     TSqlStatement::ValueOf sourceValue = [q = from.Query](const QString& n) { return q->BoundValueOf(n); };
     TDatabase& db = from.Query->ResolveDatabase();
-    const TSqlDialect& dialect = db.Dialect();
     TSqlDialect::CheckQualifiedName(from.Column);
     TSqlFragment value;
     if (from.Factor.isValid()) {
@@ -50,9 +49,9 @@ QVariant TQuery::BoundValueOf(const QString& name) const {
         value.AppendValue(from.Factor);
         value.AppendText(u" * ");
     }
-    value.AppendText(QStringLiteral("COALESCE((SELECT FONTE.%1 FROM (").arg(from.Column));
-    value.Append(from.Query->m_statement.Fragment(db, sourceValue));
-    value.AppendText(QStringLiteral(") FONTE%1), ").arg(dialect.FirstRowOnly()));
+    const int fonte = value.AddSource(from.Query->m_statement.Fragment(db, sourceValue));
+    value.AppendText(
+        QStringLiteral("COALESCE((SELECT FONTE.%1 FROM %2 FONTE), ").arg(from.Column, TSqlFragment::SourceRef(fonte)));
     value.AppendValue(from.Fallback);
     value.AppendText(from.Factor.isValid() ? u"))" : u")");
     return QVariant::fromValue(value);

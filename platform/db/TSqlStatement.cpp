@@ -54,7 +54,7 @@ TSqlCommand TSqlStatement::Command(TDatabase& database, const ValueOf& valueOf) 
         return command;
     }
     // A text whose computed values read other statements is written for this run only.
-    const TSqlFragment fragment = Fragment(database, valueOf);
+    const TSqlFragment fragment = Fragment(database, valueOf).Resolved(database.Dialect().FirstRowOnly());
     command.sql = fragment.Pieces.first();
     for (qsizetype i = 0; i < fragment.Values.size(); ++i)
         command.sql += engine.Placeholder(int(i)) + fragment.Pieces[i + 1];

@@ -480,6 +480,38 @@ private slots:
         QCOMPARE(preco.FieldByName("VALOR")->AsFloat(), 3.0);
     }
 
+    // A source that several values and a nested source name runs once per statement, so every
+    // value comes from the same row; a statement with named subqueries of its own keeps them.
+    void sourceNamedTwiceRunsOnce_data() {
+        QTest::addColumn<QString>("prefixo");
+        QTest::newRow("plain") << "";
+        QTest::newRow("own WITH") << "WITH UM AS (SELECT 1 AS U) ";
+        QTest::newRow("own WITH RECURSIVE") << "with recursive UM(U) AS (SELECT 1) ";
+    }
+    void sourceNamedTwiceRunsOnce() {
+        QFETCH(QString, prefixo);
+        f->db.exec("CREATE SEQUENCE public.conta");
+        f->db.exec("GRANT ALL ON SEQUENCE public.conta TO PUBLIC");
+        TQuery fonte(nullptr, "FONTE"), meio(nullptr, "MEIO"), alvo(nullptr, "ALVO");
+        for (TQuery* q : {&fonte, &meio, &alvo})
+            q->SetDatabaseName("Data_Base");
+        fonte.SQL().Add("SELECT nextval('public.conta') AS N");
+        meio.SQL().Add("SELECT 10 * CAST(:N AS integer) AS DEZ");
+        meio.ParamByName("N").SetFromQuery(&fonte, "N", 0);
+        const QString um = prefixo.isEmpty() ? "1" : "(SELECT U FROM UM)";
+        alvo.SQL().Add(prefixo + "SELECT CAST(:A AS integer) AS A, CAST(:B AS integer) AS B, CAST(:C AS integer) AS C, " +
+                       um + " AS U");
+        alvo.ParamByName("A").SetFromQuery(&fonte, "N", 0);
+        alvo.ParamByName("B").SetFromQuery(&fonte, "N", 0);
+        alvo.ParamByName("C").SetFromQuery(&meio, "DEZ", 0);
+        alvo.Open();
+        QCOMPARE(alvo.FieldByName("A")->AsInteger(), 1);
+        QCOMPARE(alvo.FieldByName("B")->AsInteger(), 1);
+        QCOMPARE(alvo.FieldByName("C")->AsInteger(), 10);
+        QCOMPARE(alvo.FieldByName("U")->AsInteger(), 1);
+        QCOMPARE(f->scalar("SELECT last_value FROM public.conta").toInt(), 1);
+    }
+
     // Reads sent with a write, after it: the same statement with the same values opened next
     // takes what they read, without going to the server; a failed one undoes the write; a later
     // write, or the caller, forgets them.
