@@ -5,6 +5,7 @@
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlDialect.h"
 #include "platform/db/TUpdateSQL.h"
@@ -150,12 +151,21 @@ QList<TQuery*> TF_EntryGrid5::PreparaAbertura() {
     return {};
 }
 
+void TF_EntryGrid5::EnviaAbertura() {
+    TQuery direitos;
+    PreparaDireitos(direitos);
+    TQuery::SendAhead(QList<TQuery*>{&direitos} << PreparaAbertura() << MainTable);
+}
+
 void TF_EntryGrid5::FormShow(QObject*) {
     Q_Criterio_Filtro2->Open();
+    // Reads sent ahead hold the host's session until answered: the host may run while messages do.
+    MainTable->ResolveDatabase().AwaitSent();
     Application()->ProcessMessages();
     // The rights, the descendant's own reads and the first search go to the server together.
     TQuery direitos;
     PreparaDireitos(direitos);
+    const auto esquece = qScopeGuard([this] { MainTable->ResolveDatabase().ForgetReadAhead(); });
     TQuery::OpenTogether(QList<TQuery*>{&direitos} << PreparaAbertura() << MainTable);
     const TDireitos rights = DireitosDe(direitos);
     NO_Insert = rights.NO_Insert;

@@ -17,6 +17,7 @@
 #include "transfer/U_OrdemTransferencia.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -95,7 +96,12 @@ void DBSync(int, void* Handle, int) {
 
 void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
     exigeCarregado();
-    TF_OrdemTransferencia* form = Application()->CreateForm(F_OrdemTransferencia);
+    TF_OrdemTransferencia* form = nullptr;
+    {
+        // Shown at once (after the clock check when modal): its reads go while it is built.
+        const QScopedValueRollback adianta(TF_OrdemTransferencia::EnviaAberturaAoCriar, true);
+        form = Application()->CreateForm(F_OrdemTransferencia);
+    }
     if (!Modal) {
         // Closed, the window goes with its rows instead of waiting hidden for the unload.
         form->OnClose = [form, fecha = form->OnClose](QObject* Sender, TCloseAction& Action) {

@@ -37,26 +37,11 @@ const QColor CorSelecao(10, 36, 106);
 
 } // namespace
 
+bool TF_OrdemTransferencia::EnviaAberturaAoCriar = false;
+
 TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(owner, "F_OrdemTransferencia") {
     SetCaption("Ordem de Transferência");
     SetClientSize(990, 537);
-
-    // No criteria filter and no printed listing here.
-    for (TSpeedButton* b : {B_Pesquisa_Principal, B_Filtro, B_Print}) {
-        b->SetEnabled(false);
-        b->SetVisible(false);
-    }
-    for (TMenuItem* m : {Filtro1, Imprime1}) {
-        m->SetEnabled(false);
-        m->SetVisible(false);
-    }
-    Template_Separator4 = CriaSeparador(ToolBar1, "Template_Separator4", 8, true);
-    B_Cancelar = CriaBotao(ToolBar1, "B_Cancelar", "&Cancelar", "Cancelar Ordem de Transferência",
-                           TGlyph::Cancel, {65, 26});
-    B_Cancelar->OnClick = [this](QObject* s) { B_CancelarClick(s); };
-    // In Spanish "En&contra" already answers Alt+C.
-    siLang_F_EntryGrid5->AddCaption("B_Cancelar", {"&Cancelar", "Cance&lar"});
-    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
 
     Q_Empresa = new TQuery(this, "Q_Empresa");
     Q_Empresa->SetDatabaseName(Data_Base);
@@ -84,6 +69,28 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
     };
 
     CriaFiltro();
+    // The show's reads need only the queries and the search controls: the server answers them
+    // while the rest of the window is built.
+    if (EnviaAberturaAoCriar)
+        EnviaAbertura();
+
+    // No criteria filter and no printed listing here.
+    for (TSpeedButton* b : {B_Pesquisa_Principal, B_Filtro, B_Print}) {
+        b->SetEnabled(false);
+        b->SetVisible(false);
+    }
+    for (TMenuItem* m : {Filtro1, Imprime1}) {
+        m->SetEnabled(false);
+        m->SetVisible(false);
+    }
+    Template_Separator4 = CriaSeparador(ToolBar1, "Template_Separator4", 8, true);
+    B_Cancelar = CriaBotao(ToolBar1, "B_Cancelar", "&Cancelar", "Cancelar Ordem de Transferência",
+                           TGlyph::Cancel, {65, 26});
+    B_Cancelar->OnClick = [this](QObject* s) { B_CancelarClick(s); };
+    // In Spanish "En&contra" already answers Alt+C.
+    siLang_F_EntryGrid5->AddCaption("B_Cancelar", {"&Cancelar", "Cance&lar"});
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+
     CriaGrade();
     AtualizaCancelar();
 }

@@ -44,6 +44,10 @@ public:
     TPanel* cxGridPrincipal;
     TGridView* cxGridPrincipalDBTableView;
 
+    // Whether a list made now sends its show's reads ahead while its window is built (the
+    // module's entry sets it around the list it makes and shows at once).
+    static bool EnviaAberturaAoCriar;
+
     QList<TQuery*> PreparaAbertura() override;
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;

@@ -145,6 +145,7 @@ void TDatabase::AttachHandle(const TDBHandle* handle) {
 }
 
 void TDatabase::Bind(const QString& connectionName) {
+    AwaitSent();
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     m_engine = TSqlConnection::ForConnection(connectionName);
     m_dialect = DialectFor(db.driverName());
@@ -157,6 +158,7 @@ void TDatabase::Bind(const QString& connectionName) {
 void TDatabase::Detach() {
     if (!m_attached)
         return;
+    AwaitSent();
     Rollback();
     // The host's settings go back to the session they were taken from; a session the host opened
     // since never had ours.
@@ -246,6 +248,7 @@ void TDatabase::CloseOwnConnection() {
     QSqlDatabase db = QSqlDatabase::database(m_ownConnection, false);
     if (!db.isOpen())
         return;
+    AwaitSent();
     Rollback();
     m_engine.reset();
     db.close();
@@ -268,6 +271,7 @@ TSqlConnection& TDatabase::Engine() {
 }
 
 void TDatabase::Run(std::vector<TSqlCommand*>& commands) {
+    AwaitSent();
     std::vector<TSqlCommand*> send;
     for (TSqlCommand* c : commands) {
         const auto ahead = std::find_if(m_readAhead.begin(), m_readAhead.end(), [c](const TSqlCommand& r) {
@@ -306,6 +310,7 @@ void TDatabase::Run(std::vector<TSqlCommand*>& commands) {
 }
 
 void TDatabase::ForgetReadAhead() {
+    AwaitSent();
     m_readNext.clear();
     m_readAhead.clear();
     m_readAfterCommit.clear();
@@ -316,6 +321,54 @@ void TDatabase::ReadAfterCommit(std::vector<TSqlCommand> reads) {
         r.reads = true;
         m_readAfterCommit.push_back(std::move(r));
     }
+}
+
+void TDatabase::SendAhead(std::vector<TSqlCommand> reads) {
+    AwaitSent();
+    if (reads.empty() || m_inTransaction || !m_held.empty())
+        return;
+    auto sent = std::make_unique<TSent>();
+    try {
+        TSqlConnection& engine = Engine();
+        sent->session = std::move(m_owedSession);
+        m_owedSession.clear();
+        for (const TOwed& o : sent->session)
+            sent->owed.push_back({o.sql, o.values, {}, {}});
+        sent->reads = std::move(reads);
+        for (TSqlCommand& o : sent->owed)
+            sent->all.push_back(&o);
+        for (TSqlCommand& r : sent->reads) {
+            r.reads = true;
+            sent->all.push_back(&r);
+        }
+        engine.Send(sent->all);
+    } catch (const EDatabaseError&) {
+        // Not connected: the reads go as usual when they are opened, and tell why.
+        m_owedSession = std::move(sent->session);
+        return;
+    }
+    m_sent = std::move(sent);
+}
+
+void TDatabase::AwaitSent() {
+    if (!m_sent)
+        return;
+    const std::unique_ptr<TSent> sent = std::move(m_sent);
+    if (!m_engine) {
+        m_owedSession = std::move(sent->session);
+        return;
+    }
+    m_engine->Receive(sent->all);
+    for (const TSqlCommand* c : sent->all)
+        if (c->error) {
+            m_owedSession = std::move(sent->session);
+            return;
+        }
+    for (size_t i = 0; i < sent->session.size(); ++i)
+        if (sent->session[i].done)
+            sent->session[i].done(sent->owed[i].result);
+    for (TSqlCommand& r : sent->reads)
+        m_readAhead.push_back(std::move(r));
 }
 
 void TDatabase::ReadWithNext(std::vector<TSqlCommand> reads) {
@@ -363,6 +416,7 @@ void TDatabase::HoldWritesUntilCommit() {
 }
 
 void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
+    AwaitSent();
     TSqlConnection& engine = Engine();
     if (m_inTransaction)
         for (const TSqlCommand* c : commands)
@@ -540,6 +594,7 @@ void TDatabase::RollbackOnServer() {
     // connection, and the error that led here is the one to report.
     if (!m_engine)
         return;
+    AwaitSent();
     TSqlCommand rollback{QStringLiteral("ROLLBACK"), {}, {}, {}};
     std::vector<TSqlCommand*> commands{&rollback};
     m_engine->Run(commands);

@@ -99,6 +99,13 @@ public:
     // once written goes with it. They wait through rollbacks, for the commit of a retry.
     void ReadAfterCommit(std::vector<TSqlCommand> reads);
     void ForgetReadAhead();
+    // Reads put on their way to the server now, outside a transaction, without waiting for their
+    // answers, so that the client's own work overlaps the server's; the next exchange, or
+    // AwaitSent, takes their answers first, and they are then read ahead as above (a failure
+    // drops them all: the identical read runs again and meets its own error). Nothing else may
+    // use the session until then, so the caller awaits them before it lets the host run.
+    void SendAhead(std::vector<TSqlCommand> reads);
+    void AwaitSent();
 
     // After a statement failed: inside a transaction, the transaction is rolled back (the engine
     // refuses every further statement until then).
@@ -153,6 +160,13 @@ private:
     std::vector<TSqlCommand> m_readNext;  // reads to send with the next exchange
     std::vector<TSqlCommand> m_readAhead; // their results, until taken or forgotten
     std::vector<TSqlCommand> m_readAfterCommit;
+    // Reads sent ahead and not yet answered, behind what the session owed then.
+    struct TSent {
+        std::vector<TOwed> session;
+        std::vector<TSqlCommand> owed, reads;
+        std::vector<TSqlCommand*> all;
+    };
+    std::unique_ptr<TSent> m_sent;
     QString m_hostConnection;
     QStringList m_hostSettings; // the host session's settings as found at the attach
     QString m_ownConnection;

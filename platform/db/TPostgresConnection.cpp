@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <charconv>
 #include <libpq-fe.h>
+#include <utility>
 
 namespace {
 
@@ -326,46 +327,53 @@ bool TPostgresConnection::Lost() const {
     return !session || PQstatus(session) == CONNECTION_BAD;
 }
 
-void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
-    PGconn* session = Session();
-    if (!session) {
-        for (TSqlCommand* c : commands)
-            c->error =
-                EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
-        return;
-    }
-    // A query the host's driver left unread (a forward-only query not read to its end) still holds
-    // the session: its remaining rows are dropped, or every statement would find a command in
-    // progress. The host's driver finds nothing more to read and runs its next query as usual.
+namespace {
+
+void Fechada(std::vector<TSqlCommand*>& commands) {
+    for (TSqlCommand* c : commands)
+        c->error = EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
+}
+
+// A query the host's driver left unread (a forward-only query not read to its end) still holds
+// the session: its remaining rows are dropped, or every statement would find a command in
+// progress. The host's driver finds nothing more to read and runs its next query as usual.
+void LiberaSessao(PGconn* session) {
     if (PQtransactionStatus(session) == PQTRANS_ACTIVE)
         while (PGresult* rest = PQgetResult(session))
             PQclear(rest);
-    std::vector<QByteArray> texts;
-    texts.reserve(commands.size());
-    for (TSqlCommand* c : commands)
-        texts.push_back(c->sql.toUtf8());
+}
 
-    if (commands.size() == 1) {
-        // The first result is the statement's: a session the server ended answers with its reason
-        // (SQLSTATE 57P01) before the client library finds the connection closed.
-        PGresult* result = Send(session, *commands[0], texts[0]) ? PQgetResult(session) : nullptr;
-        if (result)
-            Take(session, result, *commands[0]);
-        else
-            commands[0]->error = ErrorOf(session, nullptr);
+} // namespace
+
+void TPostgresConnection::Send(std::vector<TSqlCommand*>& commands) {
+    m_sent = 0;
+    PGconn* session = Session();
+    if (!session)
+        return;
+    LiberaSessao(session);
+    // Pipeline mode: every statement goes out, one sync at the end makes them one exchange.
+    if (PQenterPipelineMode(session) != 1)
+        return;
+    size_t sent = 0;
+    while (sent < commands.size() && ::Send(session, *commands[sent], commands[sent]->sql.toUtf8()))
+        ++sent;
+    if (PQpipelineSync(session) != 1) {
+        // Nothing will answer: whatever went out is dropped with the pipeline.
         while (PGresult* rest = PQgetResult(session))
             PQclear(rest);
+        PQexitPipelineMode(session);
         return;
     }
+    PQflush(session);
+    m_sent = sent;
+}
 
-    // Pipeline mode: every statement goes out before the first answer is read; one sync at the
-    // end makes them one exchange.
-    size_t sent = 0;
-    if (PQenterPipelineMode(session) == 1) {
-        while (sent < commands.size() && Send(session, *commands[sent], texts[sent]))
-            ++sent;
-        if (PQpipelineSync(session) != 1)
-            sent = 0;
+void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
+    PGconn* session = Session();
+    const size_t sent = std::exchange(m_sent, 0);
+    if (!session) {
+        Fechada(commands);
+        return;
     }
     std::optional<EDatabaseError> failure;
     for (size_t i = 0; i < commands.size(); ++i) {
@@ -395,6 +403,29 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
                 break;
         }
     PQexitPipelineMode(session);
+}
+
+void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
+    PGconn* session = Session();
+    if (!session) {
+        Fechada(commands);
+        return;
+    }
+    if (commands.size() != 1) {
+        Send(commands);
+        Receive(commands);
+        return;
+    }
+    LiberaSessao(session);
+    // The first result is the statement's: a session the server ended answers with its reason
+    // (SQLSTATE 57P01) before the client library finds the connection closed.
+    PGresult* result = ::Send(session, *commands[0], commands[0]->sql.toUtf8()) ? PQgetResult(session) : nullptr;
+    if (result)
+        Take(session, result, *commands[0]);
+    else
+        commands[0]->error = ErrorOf(session, nullptr);
+    while (PGresult* rest = PQgetResult(session))
+        PQclear(rest);
 }
 
 std::unique_ptr<TSqlConnection> TSqlConnection::ForConnection(const QString& connectionName) {

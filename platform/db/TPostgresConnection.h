@@ -12,6 +12,8 @@ public:
     explicit TPostgresConnection(const QString& connectionName);
 
     void Run(std::vector<TSqlCommand*>& commands) override;
+    void Send(std::vector<TSqlCommand*>& commands) override;
+    void Receive(std::vector<TSqlCommand*>& commands) override;
     QString Placeholder(int index) const override;
     bool Lost() const override;
     bool SameSession() const override;
@@ -25,4 +27,5 @@ private:
     // The session the engine was made on: its client library object and its server process.
     PGconn* m_session = nullptr;
     int m_backend = 0;
+    size_t m_sent = 0; // of the commands Send put in the pipeline, until Receive
 };

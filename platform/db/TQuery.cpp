@@ -110,6 +110,17 @@ void TQuery::ReadAfterCommit(const QList<TQuery*>& queries) {
     }
 }
 
+void TQuery::SendAhead(const QList<TQuery*>& queries) {
+    if (queries.isEmpty())
+        return;
+    try {
+        TDatabase& db = queries.first()->ResolveDatabase();
+        db.SendAhead(Reads(queries, db));
+    } catch (const EDatabaseError&) {
+        // A read that cannot go now goes when it is opened, and tells why there.
+    }
+}
+
 void TQuery::OpenTogether(const QList<TQuery*>& queries) {
     if (queries.isEmpty())
         return;

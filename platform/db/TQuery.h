@@ -52,6 +52,9 @@ public:
     static void ReadWithNext(const QList<TQuery*>& queries);
     // The same with the next commit on their database (TDatabase::ReadAfterCommit).
     static void ReadAfterCommit(const QList<TQuery*>& queries);
+    // The reads of the queries put on their way now, without waiting (TDatabase::SendAhead): an
+    // open of the same statement with the same values takes what they read.
+    static void SendAhead(const QList<TQuery*>& queries);
 
 protected:
     TDatabase* InternalOpen(TResult& result) override;

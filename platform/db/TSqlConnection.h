@@ -49,6 +49,11 @@ public:
     // read, or that run inside a transaction, go together. Every command that did not succeed
     // gets an error; Run itself throws nothing for a failed statement.
     virtual void Run(std::vector<TSqlCommand*>& commands) = 0;
+    // Run in two halves: Send puts the commands on their way as one exchange and returns at once;
+    // Receive, given the same commands, waits for their answers. Nothing else may run on the
+    // session in between.
+    virtual void Send(std::vector<TSqlCommand*>& commands) = 0;
+    virtual void Receive(std::vector<TSqlCommand*>& commands) = 0;
     // The statement text for placeholder n (0-based) of the engine (e.g. "$1").
     virtual QString Placeholder(int index) const = 0;
     // Whether the session is gone for good (nothing more can run on it).

@@ -5,6 +5,7 @@
 #include "platform/db/TQuery.h"
 #include "WireTrace.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
 
@@ -563,6 +564,51 @@ private slots:
         f->db.exec("UPDATE public.produto SET nome = 'Soja' WHERE id = 2");
         f->database.ForgetReadAhead();
         QCOMPARE(nome(), QStringLiteral("Soja"));
+    }
+
+    // Reads sent ahead: the server answers while the client goes on; the identical open takes the
+    // answer without a statement of its own, another statement first takes the answers, and a
+    // failed read meets its error at its own open; the host's session is free once awaited.
+    void readsSentAheadAreTakenByTheirOpen() {
+        f->createProducts();
+        TQuery leitura(nullptr, "LEITURA"), outra(nullptr, "OUTRA"), falha(nullptr, "FALHA");
+        for (TQuery* q : {&leitura, &outra, &falha})
+            q->SetDatabaseName("Data_Base");
+        leitura.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        leitura.ParamByName("ID").SetAsInteger(2);
+        outra.SQL().Add("SELECT count(*) AS N FROM public.produto");
+        falha.SQL().Add("SELECT 1 / CAST(:ZERO AS integer) AS X");
+        falha.ParamByName("ZERO").SetAsInteger(0);
+
+        // The attach's settings go with what is sent ahead.
+        TQuery::SendAhead({&leitura});
+        {
+            WireTrace trace(f->db.app());
+            leitura.Open();
+            QCOMPARE(trace.Stop().exchanges, 0);
+        }
+        QCOMPARE(leitura.FieldByName("NOME")->AsString(), QStringLiteral("Feijão"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+
+        TQuery::SendAhead({&leitura});
+        outra.Open(); // takes the answers first, then runs on the free session
+        QVERIFY(outra.FieldByName("N")->AsInteger() > 0);
+        {
+            WireTrace trace(f->db.app());
+            leitura.Close();
+            leitura.Open();
+            QCOMPARE(trace.Stop().exchanges, 0);
+        }
+
+        TQuery::SendAhead({&falha, &leitura});
+        f->database.AwaitSent();
+        QSqlQuery host(f->db.app());
+        QVERIFY2(host.exec("SELECT 41 + 1") && host.next(), qPrintable(host.lastError().text()));
+        QCOMPARE(host.value(0).toInt(), 42);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, falha.Open());
+        leitura.Close();
+        leitura.Open();
+        QCOMPARE(leitura.FieldByName("NOME")->AsString(), QStringLiteral("Feijão"));
     }
 
     // A transaction starts on the server with its first statement: one that runs nothing costs
