@@ -98,8 +98,10 @@ void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
     exigeCarregado();
     TF_OrdemTransferencia* form = nullptr;
     {
-        // Shown at once (after the clock check when modal): its reads go while it is built.
+        // Shown at once (after the clock check when modal): its reads go while it is built. Their
+        // answers are taken before the host runs again, also when the making failed.
         const QScopedValueRollback adianta(TF_OrdemTransferencia::EnviaAberturaAoCriar, true);
+        const auto aguarda = qScopeGuard([] { DataModule_Library->Database1->AwaitSent(); });
         form = Application()->CreateForm(F_OrdemTransferencia);
     }
     if (!Modal) {
