@@ -219,6 +219,15 @@ bool MesmoTexto(const TSqlFragment& a, const TSqlFragment& b) {
     return a.Pieces == b.Pieces && a.Values == b.Values;
 }
 
+// The text and values of fragment (not its sources), naming its source i as onde[i].
+TSqlFragment Renumerado(const TSqlFragment& fragment, const std::vector<int>& onde) {
+    TSqlFragment out;
+    out.Pieces = fragment.Pieces;
+    out.Values = fragment.Values;
+    Renomeia(out.Pieces, [&](int i) { return TSqlFragment::SourceRef(onde[size_t(i)]); });
+    return out;
+}
+
 // The length of the word at the start of text (after blanks) when it is word, else 0.
 qsizetype Palavra(QStringView text, QStringView word) {
     const QStringView t = text.trimmed();
@@ -233,51 +242,34 @@ QString TSqlFragment::SourceRef(int index) {
     return Marca + QString::number(index) + Marca;
 }
 
+int TSqlFragment::PlaceSource(TSqlFragment body) {
+    const auto igual =
+        std::find_if(Sources.begin(), Sources.end(), [&](const TSqlFragment& s) { return MesmoTexto(s, body); });
+    if (igual != Sources.end())
+        return int(igual - Sources.begin());
+    Sources.push_back(std::move(body));
+    return int(Sources.size()) - 1;
+}
+
 std::vector<int> TSqlFragment::MergeSources(const std::vector<TSqlFragment>& sources) {
+    // A source names only the sources before it, already placed.
     std::vector<int> onde;
     onde.reserve(sources.size());
-    for (const TSqlFragment& source : sources) {
-        // A source names only the sources before it, already placed.
-        TSqlFragment corpo;
-        corpo.Pieces = source.Pieces;
-        corpo.Values = source.Values;
-        Renomeia(corpo.Pieces, [&](int i) { return SourceRef(onde[size_t(i)]); });
-        const auto igual = std::find_if(Sources.begin(), Sources.end(),
-                                        [&](const TSqlFragment& s) { return MesmoTexto(s, corpo); });
-        if (igual != Sources.end()) {
-            onde.push_back(int(igual - Sources.begin()));
-        } else {
-            onde.push_back(int(Sources.size()));
-            Sources.push_back(std::move(corpo));
-        }
-    }
+    for (const TSqlFragment& source : sources)
+        onde.push_back(PlaceSource(Renumerado(source, onde)));
     return onde;
 }
 
 void TSqlFragment::Append(const TSqlFragment& other) {
-    QStringList pieces = other.Pieces;
-    if (!other.Sources.empty()) {
-        const std::vector<int> onde = MergeSources(other.Sources);
-        Renomeia(pieces, [&](int i) { return SourceRef(onde[size_t(i)]); });
-    }
-    AppendText(pieces.first());
-    Pieces.append(pieces.mid(1));
-    Values.append(other.Values);
+    const TSqlFragment proprio = Renumerado(other, MergeSources(other.Sources));
+    AppendText(proprio.Pieces.first());
+    Pieces.append(proprio.Pieces.mid(1));
+    Values.append(proprio.Values);
 }
 
 int TSqlFragment::AddSource(const TSqlFragment& source) {
-    // Its sources first, then itself with their places in this fragment.
-    const std::vector<int> onde = MergeSources(source.Sources);
-    TSqlFragment sozinho;
-    sozinho.Pieces = source.Pieces;
-    sozinho.Values = source.Values;
-    Renomeia(sozinho.Pieces, [&](int i) { return SourceRef(onde[size_t(i)]); });
-    const auto igual = std::find_if(Sources.begin(), Sources.end(),
-                                    [&](const TSqlFragment& s) { return MesmoTexto(s, sozinho); });
-    if (igual != Sources.end())
-        return int(igual - Sources.begin());
-    Sources.push_back(std::move(sozinho));
-    return int(Sources.size()) - 1;
+    // Its sources first, then itself naming their places in this fragment.
+    return PlaceSource(Renumerado(source, MergeSources(source.Sources)));
 }
 
 TSqlFragment TSqlFragment::Resolved(const QString& firstRowOnly) const {
@@ -290,11 +282,11 @@ TSqlFragment TSqlFragment::Resolved(const QString& firstRowOnly) const {
         if (i > 0)
             out.AppendText(u", ");
         out.AppendText(nome(int(i)) + QStringLiteral(" AS (SELECT * FROM ("));
-        TSqlFragment corpo;
-        corpo.Pieces = Sources[i].Pieces;
-        corpo.Values = Sources[i].Values;
-        Renomeia(corpo.Pieces, nome);
-        out.Append(corpo);
+        QStringList corpo = Sources[i].Pieces;
+        Renomeia(corpo, nome);
+        out.AppendText(corpo.first());
+        out.Pieces.append(corpo.mid(1));
+        out.Values.append(Sources[i].Values);
         out.AppendText(QStringLiteral(") FONTE%1)").arg(firstRowOnly));
     }
     QStringList pieces = Pieces;

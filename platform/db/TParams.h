@@ -46,6 +46,8 @@ struct TSqlFragment {
 private:
     // Adds each of sources once; answers where each went.
     std::vector<int> MergeSources(const std::vector<TSqlFragment>& sources);
+    // Takes body (naming only sources already here) among the sources once; answers its index.
+    int PlaceSource(TSqlFragment body);
 };
 Q_DECLARE_METATYPE(TSqlFragment)
 
