@@ -327,26 +327,26 @@ void TDatabase::SendAhead(std::vector<TSqlCommand> reads) {
     AwaitSent();
     if (reads.empty() || m_inTransaction || !m_held.empty())
         return;
-    auto sent = std::make_unique<TSent>();
+    TSqlConnection* engine = nullptr;
     try {
-        TSqlConnection& engine = Engine();
-        sent->session = std::move(m_owedSession);
-        m_owedSession.clear();
-        for (const TOwed& o : sent->session)
-            sent->owed.push_back({o.sql, o.values, {}, {}});
-        sent->reads = std::move(reads);
-        for (TSqlCommand& o : sent->owed)
-            sent->all.push_back(&o);
-        for (TSqlCommand& r : sent->reads) {
-            r.reads = true;
-            sent->all.push_back(&r);
-        }
-        engine.Send(sent->all);
+        engine = &Engine();
     } catch (const EDatabaseError&) {
         // Not connected: the reads go as usual when they are opened, and tell why.
-        m_owedSession = std::move(sent->session);
         return;
     }
+    auto sent = std::make_unique<TSent>();
+    sent->session = std::move(m_owedSession);
+    m_owedSession.clear();
+    for (const TOwed& o : sent->session)
+        sent->owed.push_back({o.sql, o.values, {}, {}});
+    sent->reads = std::move(reads);
+    for (TSqlCommand& o : sent->owed)
+        sent->all.push_back(&o);
+    for (TSqlCommand& r : sent->reads) {
+        r.reads = true;
+        sent->all.push_back(&r);
+    }
+    engine->Send(sent->all);
     m_sent = std::move(sent);
 }
 
