@@ -96,12 +96,16 @@ void DBSync(int, void* Handle, int) {
 
 void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
     exigeCarregado();
+    // The list is shown at once (after the clock check when modal): its reads go while it is built
+    // and shown, and their answers are taken before the host runs again, by the show or at the
+    // latest here, also when the making or the show failed.
+    const auto aguarda = qScopeGuard([] {
+        if (DataModule_Library)
+            DataModule_Library->Database1->AwaitSent();
+    });
     TF_OrdemTransferencia* form = nullptr;
     {
-        // Shown at once (after the clock check when modal): its reads go while it is built. Their
-        // answers are taken before the host runs again, also when the making failed.
         const QScopedValueRollback adianta(TF_OrdemTransferencia::EnviaAberturaAoCriar, true);
-        const auto aguarda = qScopeGuard([] { DataModule_Library->Database1->AwaitSent(); });
         form = Application()->CreateForm(F_OrdemTransferencia);
     }
     if (!Modal) {
