@@ -5,6 +5,7 @@
 // pause between actions. First one clerk works alone, then N together; at the end the database is
 // checked against every clerk's journal. Run through ./bench clerks [N] [SECONDS] [--no-think].
 #include "ClerkJournal.h"
+#include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
@@ -490,19 +491,12 @@ int Balconista(const QStringList& args) {
     Modulo::Carregar();
     const QString conexao = QStringLiteral("balconista");
     QSqlDatabase db = Conecta(conexao, TestDatabase::env("MORVA_DB_USER", "morva_app"));
-    Executa(db, "SELECT set_config('TimeZone', ?, false)",
-            {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
-    Executa(db, "SELECT morva.set_nls_parameters()");
-    Executa(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {Origem});
     const TConnectionSettings settings = TConnectionSettings::Load();
-    int posicao = 1;
-    for (const auto& [nome, valor] :
-         QList<QPair<QString, QString>>{{"SERVER NAME", settings.ServerName()},
-                                        {"USER NAME", settings.user},
-                                        {"DEFAULT COMPANY", QString::number(Origem)},
-                                        {"LANGUAGE", "1"}})
-        Executa(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
-                {"*BDE*" + nome, valor, posicao++});
+    PreparaSessaoDoHost(db, Origem,
+                        {{"SERVER NAME", settings.ServerName()},
+                         {"USER NAME", settings.user},
+                         {"DEFAULT COMPANY", QString::number(Origem)},
+                         {"LANGUAGE", "1"}});
     const QByteArray nomeConexao = conexao.toUtf8();
     TDBHandle handle{TDBHandle::Magic, "Default", nomeConexao.constData()};
     Modulo::DBSync(0, &handle, 0);

@@ -3,6 +3,7 @@
 // a bare Qt dialog with a table of the same orders started the same way on the same connection,
 // alternately, in one run. Run through ./bench startup [ROUNDS].
 #include "Mediana.h"
+#include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "platform/db/TDBHandle.h"
 
@@ -27,28 +28,9 @@ namespace {
 const char* const Conexao = "host";
 constexpr int Empresa = 1;
 
-void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
-
 // The host's session and the parameter rows it writes before each DBSync.
 void PreparaSessao(QSqlDatabase& db) {
-    Exec(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
-    Exec(db, "SELECT morva.set_nls_parameters()");
-    Exec(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {Empresa});
-    const QList<QPair<QString, QString>> params = {{"USER NAME", TestDatabase::env("MORVA_DB_USER", "morva_app")},
-                                                   {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
-                                                   {"DEFAULT COMPANY", QString::number(Empresa)},
-                                                   {"LANGUAGE", "1"}};
-    int posicao = 1;
-    for (const auto& [nome, valor] : params)
-        Exec(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
-             {"*BDE*" + nome, valor, posicao++});
+    PreparaSessaoDoHost(db, Empresa, ParametrosDoHost(db.userName(), Empresa));
 }
 
 // A shown table with rows, exposed on the screen.
@@ -97,7 +79,7 @@ double Modulo(QSqlDatabase& db) {
 
 double Bare(QSqlDatabase& db) {
     PreparaSessao(db);
-    Exec(db, "DELETE FROM morva.morva_session");
+    ExecutaNoHost(db, "DELETE FROM morva.morva_session");
     QElapsedTimer t;
     t.start();
     QDialog janela;

@@ -7,6 +7,7 @@
 #include "DelayProxy.h"
 #include "ScriptedDialogs.h"
 #include "Mediana.h"
+#include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "module/U_Transferencia.h"
@@ -118,31 +119,12 @@ private:
     QElapsedTimer m_tempo;
 };
 
-void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
-
 // The host's log-in on a fresh session and the parameter rows it writes before DBSync.
 void Conecta(QSqlDatabase& db) {
     db.close();
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
-    Exec(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
-    Exec(db, "SELECT morva.set_nls_parameters()");
-    Exec(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {Empresa});
-    const QList<QPair<QString, QString>> params = {{"USER NAME", db.userName()},
-                                                   {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
-                                                   {"DEFAULT COMPANY", QString::number(Empresa)},
-                                                   {"LANGUAGE", "1"}};
-    int posicao = 1;
-    for (const auto& [nome, valor] : params)
-        Exec(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
-             {"*BDE*" + nome, valor, posicao++});
+    PreparaSessaoDoHost(db, Empresa, ParametrosDoHost(db.userName(), Empresa));
 }
 
 // The boxes an action showed must be those it shows when it succeeds.

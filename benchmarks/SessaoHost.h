@@ -1,0 +1,44 @@
+// The host's log-in as the benchmarks repeat it: the session settings it makes and the parameter
+// rows it writes for DBSync to take over.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QTimeZone>
+#include <QVariant>
+#include <stdexcept>
+
+// Runs sql on db with values bound in order; throws its error.
+inline void ExecutaNoHost(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!ok || !q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// The host's settings for company empresa, then its parameter rows ("*BDE*NAME", numbered in order).
+inline void PreparaSessaoDoHost(const QSqlDatabase& db, int empresa,
+                                const QList<QPair<QString, QString>>& parametros) {
+    ExecutaNoHost(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
+    ExecutaNoHost(db, "SELECT morva.set_nls_parameters()");
+    ExecutaNoHost(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {empresa});
+    int posicao = 1;
+    for (const auto& [nome, valor] : parametros)
+        ExecutaNoHost(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
+                      {"*BDE*" + nome, valor, posicao++});
+}
+
+// The rows of a host that logged user in to company empresa, in language 1.
+inline QList<QPair<QString, QString>> ParametrosDoHost(const QString& usuario, int empresa) {
+    return {{"USER NAME", usuario},
+            {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
+            {"DEFAULT COMPANY", QString::number(empresa)},
+            {"LANGUAGE", "1"}};
+}
