@@ -1,7 +1,8 @@
 // Starting the transfer order window as the host does: the library loaded, DBSync run with the
-// host's connection and session rows, and the list window shown with the demo group's orders, against
-// a bare Qt dialog with a table of the same orders started the same way on the same connection,
-// alternately, in one run. Run through ./bench startup [ROUNDS].
+// host's connection and session rows, and the list window shown with the demo group's orders, their
+// rows painted, against a bare Qt dialog with a table of the same orders started the same way on
+// the same connection, alternately, in one run. Run through ./bench startup [ROUNDS].
+#include "LinhasPintadas.h"
 #include "Mediana.h"
 #include "SessaoHost.h"
 #include "TestDatabase.h"
@@ -52,6 +53,7 @@ QWidget* JanelaDoModulo() {
 
 double Modulo(QSqlDatabase& db) {
     PreparaSessao(db);
+    const LinhasPintadas pintura;
     QElapsedTimer t;
     t.start();
     QLibrary biblioteca(QStringLiteral(MODULE_LIBRARY));
@@ -67,7 +69,7 @@ double Modulo(QSqlDatabase& db) {
     dbSync(0, &handle, 0);
     abre(0, 0);
     QWidget* janela = nullptr;
-    if (!QTest::qWaitFor([&] { return TabelaPronta(janela = JanelaDoModulo()); }, 30000) ||
+    if (!QTest::qWaitFor([&] { return TabelaPronta(janela = JanelaDoModulo()) && pintura.Pintou(); }, 30000) ||
         !QTest::qWaitForWindowExposed(janela))
         throw std::runtime_error("the transfer order list did not show its orders");
     const double ms = t.nsecsElapsed() / 1e6;
@@ -80,6 +82,7 @@ double Modulo(QSqlDatabase& db) {
 double Bare(QSqlDatabase& db) {
     PreparaSessao(db);
     ExecutaNoHost(db, "DELETE FROM morva.morva_session");
+    const LinhasPintadas pintura;
     QElapsedTimer t;
     t.start();
     QDialog janela;
@@ -93,7 +96,8 @@ double Bare(QSqlDatabase& db) {
     tabela->setModel(&modelo);
     janela.resize(900, 600);
     janela.show();
-    if (!QTest::qWaitFor([&] { return TabelaPronta(&janela); }, 30000) || !QTest::qWaitForWindowExposed(&janela))
+    if (!QTest::qWaitFor([&] { return TabelaPronta(&janela) && pintura.Pintou(); }, 30000) ||
+        !QTest::qWaitForWindowExposed(&janela))
         throw std::runtime_error("the bare dialog did not show its rows");
     return t.nsecsElapsed() / 1e6;
 }

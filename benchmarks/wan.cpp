@@ -5,6 +5,7 @@
 // time. The bench's own set-up runs outside the counted spans or on a connection of its own.
 // Run through ./bench wan [ROUNDS] [RTT_MS].
 #include "DelayProxy.h"
+#include "LinhasPintadas.h"
 #include "ScriptedDialogs.h"
 #include "Mediana.h"
 #include "SessaoHost.h"
@@ -214,19 +215,21 @@ private:
             m_medidor.Termina();
     }
 
-    // DBSync with the host's session rows on a fresh session, to the list shown with its orders.
+    // DBSync with the host's session rows on a fresh session, to the list's orders painted.
     void AbreOModulo() {
         static TDBHandle handle{TDBHandle::Magic, "Default", Conexao};
         Rodadas([&](bool medido, bool atrasado) {
             if (lista())
                 lista()->Free();
             Conecta(m_host);
+            const LinhasPintadas pintura;
             Inicia(medido, AbreModulo, atrasado);
             Modulo::DBSync(0, &handle, 0);
             // An error shows as a plain box, which the run reports, instead of the error form.
             Application()->ClearOnException();
             Modulo::Ex_F_OrdemTransferencia(0, 0);
-            if (!QTest::qWaitFor([this] { return lista() && lista()->MainTable->RecordCount() > 0; }, 30000))
+            if (!QTest::qWaitFor(
+                    [&] { return lista() && lista()->MainTable->RecordCount() > 0 && pintura.Pintou(); }, 30000))
                 throw std::runtime_error("the transfer order list did not show its orders");
             Termina(medido);
             Confere(m_caixas, {}, "module open");

@@ -151,17 +151,15 @@ QList<TQuery*> TF_EntryGrid5::PreparaAbertura() {
     return {};
 }
 
-void TF_EntryGrid5::EnviaAbertura() {
-    TQuery direitos;
-    PreparaDireitos(direitos);
-    TQuery::SendAhead(QList<TQuery*>{&direitos} << PreparaAbertura() << MainTable);
-}
-
 void TF_EntryGrid5::FormShow(QObject*) {
     Q_Criterio_Filtro2->Open();
     // Reads sent ahead hold the host's session until answered: the host may run while messages do.
-    MainTable->ResolveDatabase().AwaitSent();
-    Application()->ProcessMessages();
+    TDatabase& db = MainTable->ResolveDatabase();
+    db.AwaitSent();
+    // The window shows before its reads go to the server; when their answers are already here,
+    // it is painted once, with its rows, as soon as the show is over.
+    if (!db.ReadAheadWaiting())
+        Application()->ProcessMessages();
     // The rights, the descendant's own reads and the first search go to the server together.
     TQuery direitos;
     PreparaDireitos(direitos);

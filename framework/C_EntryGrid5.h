@@ -115,11 +115,6 @@ public:
     // Before the show's first search: the descendant sets MainTable's parameters for it and
     // answers its own queries to read together with it (the show opens them in that order).
     virtual QList<TQuery*> PreparaAbertura();
-    // Puts the show's reads (the rights, PreparaAbertura's queries, MainTable) on their way to the
-    // server now, so that the rest of the window is built while the server answers; the show
-    // takes their answers before it lets window messages run. A descendant calls it once its
-    // queries and search controls are made.
-    void EnviaAbertura();
 
     // --- handlers; descendants that handle these themselves call the inherited step first
     virtual void FormCreate(QObject* Sender);

@@ -17,7 +17,6 @@
 #include "transfer/U_OrdemTransferencia.h"
 
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -96,18 +95,18 @@ void DBSync(int, void* Handle, int) {
 
 void Ex_F_OrdemTransferencia(int, unsigned char Modal) {
     exigeCarregado();
-    // The list is shown at once (after the clock check when modal): its reads go while it is built
-    // and shown, and their answers are taken before the host runs again, by the show or at the
-    // latest here, also when the making or the show failed.
+    // The list's reads go before it is made, and the server answers them while it is built and
+    // shown (after the clock check when modal); their answers are taken before the host runs
+    // again, by the show or at the latest here, also when the making or the show failed, and
+    // what no open took is forgotten.
     const auto aguarda = qScopeGuard([] {
-        if (DataModule_Library)
+        if (DataModule_Library) {
             DataModule_Library->Database1->AwaitSent();
+            DataModule_Library->Database1->ForgetReadAhead();
+        }
     });
-    TF_OrdemTransferencia* form = nullptr;
-    {
-        const QScopedValueRollback adianta(TF_OrdemTransferencia::EnviaAberturaAoCriar, true);
-        form = Application()->CreateForm(F_OrdemTransferencia);
-    }
+    TF_OrdemTransferencia::EnviaAbertura();
+    TF_OrdemTransferencia* form = Application()->CreateForm(F_OrdemTransferencia);
     if (!Modal) {
         // Closed, the window goes with its rows instead of waiting hidden for the unload.
         form->OnClose = [form, fecha = form->OnClose](QObject* Sender, TCloseAction& Action) {

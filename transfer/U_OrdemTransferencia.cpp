@@ -28,6 +28,7 @@
 #include "platform/ui/TToolSeparator.h"
 
 #include <QScopeGuard>
+#include <iterator>
 
 TF_OrdemTransferencia* F_OrdemTransferencia = nullptr;
 
@@ -35,9 +36,39 @@ namespace {
 
 const QColor CorSelecao(10, 36, 106);
 
+// The situations' parameters of the list statement, in the order of their check boxes.
+constexpr const char* Situacoes[] = {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO", "EM_TRANSITO",
+                                     "FECHADO",  "CANCELADO",          "RECEPCIONADO"};
+
+// The first search lists the session's company over the 30 days up to the server's date. Company
+// and date are the server's to compute, so that the search goes with the other reads of the show;
+// the controls then take what it used (abertura).
+void PreparaPrimeiraPesquisa(TQuery& abertura, TQuery& lista) {
+    const TSqlDialect& dialeto = Dialeto();
+    const QString empresa = "COALESCE(" + dialeto.RoutineExpression(Rotina::GetEmpresa) + ", 0)";
+    abertura.SQL().Assign({"SELECT " + empresa + " EMPRESA, " + dialeto.ServerDateExpression() + " DATA" +
+                           dialeto.OneRowFrom()});
+    lista.ParamByName("CODIGO_EMPRESA").SetServerExpression(empresa);
+    lista.ParamByName("PERIODO").SetAsInteger(1);
+    lista.ParamByName("DATA_INICIAL").SetServerExpression(dialeto.ServerDateExpression(-30));
+    lista.ParamByName("DATA_FINAL").SetServerExpression(dialeto.ServerDateExpression());
+}
+
 } // namespace
 
-bool TF_OrdemTransferencia::EnviaAberturaAoCriar = false;
+void TF_OrdemTransferencia::EnviaAbertura() {
+    TQuery direitos, empresas, abertura, lista;
+    PreparaDireitos(direitos);
+    for (TQuery* q : {&empresas, &abertura, &lista})
+        q->SetDatabaseName(Data_Base);
+    empresas.SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto()));
+    lista.SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
+    // Every situation, as its check box starts.
+    for (const char* situacao : Situacoes)
+        lista.ParamByName(situacao).SetAsInteger(1);
+    PreparaPrimeiraPesquisa(abertura, lista);
+    TQuery::SendAhead({&direitos, &empresas, &abertura, &lista});
+}
 
 TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(owner, "F_OrdemTransferencia") {
     SetCaption("Ordem de Transferência");
@@ -69,10 +100,6 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
     };
 
     CriaFiltro();
-    // The show's reads need only the queries and the search controls: the server answers them
-    // while the rest of the window is built.
-    if (EnviaAberturaAoCriar)
-        EnviaAbertura();
 
     // No criteria filter and no printed listing here.
     for (TSpeedButton* b : {B_Pesquisa_Principal, B_Filtro, B_Print}) {
@@ -200,18 +227,9 @@ void TF_OrdemTransferencia::FormCreate(QObject* Sender) {
 }
 
 QList<TQuery*> TF_OrdemTransferencia::PreparaAbertura() {
-    // The first search lists the session's company over the 30 days up to the server's date, with
-    // the situations checked. Company and date are the server's to compute, so that the search
-    // goes with the other reads of the show; the controls then take what it used.
-    const TSqlDialect& dialeto = Dialeto();
-    const QString empresa = "COALESCE(" + dialeto.RoutineExpression(Rotina::GetEmpresa) + ", 0)";
-    Q_Abertura->SQL().Assign({"SELECT " + empresa + " EMPRESA, " + dialeto.ServerDateExpression() + " DATA" +
-                              dialeto.OneRowFrom()});
+    // The situations checked; the first search's company and period.
     DefineParametros();
-    MainTable->ParamByName("CODIGO_EMPRESA").SetServerExpression(empresa);
-    MainTable->ParamByName("PERIODO").SetAsInteger(1);
-    MainTable->ParamByName("DATA_INICIAL").SetServerExpression(dialeto.ServerDateExpression(-30));
-    MainTable->ParamByName("DATA_FINAL").SetServerExpression(dialeto.ServerDateExpression());
+    PreparaPrimeiraPesquisa(*Q_Abertura, *MainTable);
     return {Q_Empresa, Q_Abertura};
 }
 
@@ -274,13 +292,11 @@ void TF_OrdemTransferencia::DefineParametros() {
     MainTable->ParamByName("PERIODO").SetAsInteger(chkPeriodo->Checked() ? 1 : 0);
     MainTable->ParamByName("DATA_INICIAL").SetAsDate(edtDataInicial->Date());
     MainTable->ParamByName("DATA_FINAL").SetAsDate(edtDataFinal->Date());
-    const QList<QPair<const char*, TCheckBox*>> situacoes{
-        {"PENDENTE", chkPendente},        {"LIBERADO_EXPEDICAO", chkLiberadoExpedicao},
-        {"EXPEDIDO", chkExpedido},        {"EM_TRANSITO", chkEmTransito},
-        {"FECHADO", chkFechado},          {"CANCELADO", chkCancelado},
-        {"RECEPCIONADO", chkRecepcionado}};
-    for (const auto& [parametro, chk] : situacoes)
-        MainTable->ParamByName(parametro).SetAsInteger(chk->Checked() ? 1 : 0);
+    const TCheckBox* const marcadas[] = {chkPendente, chkLiberadoExpedicao, chkExpedido, chkEmTransito,
+                                         chkFechado,  chkCancelado,         chkRecepcionado};
+    static_assert(std::size(marcadas) == std::size(Situacoes));
+    for (std::size_t i = 0; i < std::size(Situacoes); ++i)
+        MainTable->ParamByName(Situacoes[i]).SetAsInteger(marcadas[i]->Checked() ? 1 : 0);
 }
 
 void TF_OrdemTransferencia::B_NovoClick(QObject*) {

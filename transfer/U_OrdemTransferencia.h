@@ -44,9 +44,11 @@ public:
     TPanel* cxGridPrincipal;
     TGridView* cxGridPrincipalDBTableView;
 
-    // Whether a list made now sends its show's reads ahead while its window is built (the
-    // module's entry sets it around the list it makes and shows at once).
-    static bool EnviaAberturaAoCriar;
+    // Puts the show's reads (rights, companies, the session's company and date, the first search)
+    // on their way without waiting, so that the server answers them while the window is made;
+    // the show's identical opens take the answers (TDatabase::SendAhead). The caller awaits them
+    // before the host runs again.
+    static void EnviaAbertura();
 
     QList<TQuery*> PreparaAbertura() override;
     void FormCreate(QObject* Sender) override;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,7 +17,8 @@ struct Decimal {
     QString integer;  // no leading zeros; empty for zero
     QString fraction; // exactly `decimals` digits
     bool IsZero() const {
-        return integer.isEmpty() && !fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+        return integer.isEmpty() &&
+               std::all_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c == u'0'; });
     }
 };
 

@@ -346,6 +346,7 @@ void TDatabase::SendAhead(std::vector<TSqlCommand> reads) {
         r.reads = true;
         sent->all.push_back(&r);
     }
+    ++m_exchanges;
     engine->Send(sent->all);
     m_sent = std::move(sent);
 }
@@ -443,6 +444,7 @@ void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
         all.push_back(&owedCommands[i]);
     }
     all.insert(all.end(), commands.begin(), commands.end());
+    ++m_exchanges;
     engine.Run(all);
     bool failed = false;
     for (const TSqlCommand* c : all)
@@ -597,6 +599,7 @@ void TDatabase::RollbackOnServer() {
     AwaitSent();
     TSqlCommand rollback{QStringLiteral("ROLLBACK"), {}, {}, {}};
     std::vector<TSqlCommand*> commands{&rollback};
+    ++m_exchanges;
     m_engine->Run(commands);
 }
 

@@ -99,6 +99,8 @@ public:
     // once written goes with it. They wait through rollbacks, for the commit of a retry.
     void ReadAfterCommit(std::vector<TSqlCommand> reads);
     void ForgetReadAhead();
+    // Whether reads answered ahead wait for their identical opens.
+    bool ReadAheadWaiting() const { return !m_readAhead.empty(); }
     // Reads put on their way to the server now, outside a transaction, without waiting for their
     // answers, so that the client's own work overlaps the server's; the next exchange, or
     // AwaitSent, takes their answers first, and they are then read ahead as above (a failure
@@ -115,6 +117,9 @@ public:
     EDatabaseError ErrorOf(const QSqlError& error);
     // Changes whenever the database connects, attaches or detaches.
     quint64 ConnectionSerial() const { return m_serial; }
+    // How many exchanges with the server (one round trip each) the database has made: what an
+    // action costs on a distant link.
+    quint64 Exchanges() const { return m_exchanges; }
 
     // The database of that alias in that session, without regard to case; nullptr when none.
     static TDatabase* FindDatabase(const QString& alias, const QString& session = QStringLiteral("Default"));
@@ -176,5 +181,6 @@ private:
     std::vector<TOwed> m_owedTransaction; // the start of the transaction, not yet sent
     std::vector<TOwed> m_sessionInTransaction; // settings sent inside the open transaction
     quint64 m_serial = 0;
+    quint64 m_exchanges = 0;
     std::unique_ptr<TSqlDialect> m_dialect;
 };

@@ -142,7 +142,8 @@ QVariant TDataSetTableModel::cellData(const QModelIndex& index, int role) const 
     case Qt::TextAlignmentRole: {
         const TField* f = FieldOfColumn(index.column());
         const bool number = f && IsNumericType(f->DataType());
-        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+        // As a plain int, which is how views read it: a flags variant costs a type lookup per cell.
+        return int(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:
         return {};

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTextLayout>
 
 TGridDelegate::TGridDelegate(TGridView* view) : QStyledItemDelegate(view), m_view(view) {}
 
@@ -12,6 +13,48 @@ QSize TGridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& in
     const TGridColumn* column = m_view->Column(index.column());
     return {column ? column->Width() : 64, m_view->RowHeight()};
 }
+
+namespace {
+
+// The text on one line in rect, elided on the right when it does not fit. It is laid out once:
+// a text that fits (most cells) is drawn from that layout, without a second pass.
+void drawCellText(QPainter* painter, const QRect& rect, Qt::Alignment align, const QString& text,
+                  const QFont& font) {
+    if (text.isEmpty() || rect.width() <= 0)
+        return;
+    QTextLayout layout(text, font, painter->device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    const qreal width = line.naturalTextWidth();
+    if (width > rect.width()) {
+        const QString elided = QFontMetrics(font, painter->device()).elidedText(text, Qt::ElideRight, rect.width());
+        painter->drawText(rect, align | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+        return;
+    }
+    qreal x = rect.left();
+    if (align & Qt::AlignRight)
+        x = rect.left() + rect.width() - width;
+    else if (align & Qt::AlignHCenter)
+        x = rect.left() + (rect.width() - width) / 2;
+    const qreal y = rect.top() + (rect.height() - line.height()) / 2;
+    // Clipped as drawText clips, when the line is taller than the row.
+    const bool taller = line.height() > rect.height();
+    if (taller) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    layout.draw(painter, QPointF(x, y));
+    if (taller)
+        painter->restore();
+}
+
+} // namespace
 
 void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
@@ -72,10 +115,7 @@ void TGridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt
                 Qt::Alignment(model->data(index, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
         painter->setFont(canvas.Font);
         painter->setPen(canvas.FontColor);
-        const QRect textRect = option.rect.adjusted(3, 0, -3, 0);
-        const QString text =
-            QFontMetrics(canvas.Font).elidedText(info.Text, Qt::ElideRight, textRect.width());
-        painter->drawText(textRect, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        drawCellText(painter, option.rect.adjusted(3, 0, -3, 0), align, info.Text, canvas.Font);
     }
     painter->restore();
 }

@@ -14,6 +14,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
 #include "platform/lang/TsiLangDispatcher.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TSpeedButton.h"
@@ -399,6 +400,44 @@ private slots:
         QCOMPARE(caixas.Count(), 0);
         QVERIFY(!F_OrdemTransferencia);
         QVERIFY(form.isNull());
+    }
+
+    // After the hand-over the list's show costs the session one exchange with the server: its
+    // reads leave before the window is made and the show's opens take their answers. The modal
+    // list adds the clock check.
+    void aberturaNumaTroca_data() {
+        QTest::addColumn<int>("modal");
+        QTest::addColumn<int>("trocas");
+        QTest::newRow("não modal") << 0 << 1;
+        QTest::newRow("modal") << 1 << 2;
+    }
+    void aberturaNumaTroca() {
+        QFETCH(int, modal);
+        QFETCH(int, trocas);
+        Modulo::DBSync(0, &handle, 0);
+        const quint64 antes = database1()->Exchanges();
+        ScriptedDialogs caixas;
+        quint64 aberta = 0;
+        bool aberto = false;
+        const auto confere = [&] {
+            aberta = database1()->Exchanges() - antes;
+            aberto = F_OrdemTransferencia && F_OrdemTransferencia->isVisible() &&
+                     F_OrdemTransferencia->MainTable->Active() && F_OrdemTransferencia->Q_Empresa->Active();
+        };
+        if (modal)
+            QTimer::singleShot(0, [&] {
+                confere();
+                if (F_OrdemTransferencia)
+                    F_OrdemTransferencia->Close();
+            });
+        Modulo::Ex_F_OrdemTransferencia(0, static_cast<unsigned char>(modal));
+        if (!modal) {
+            confere();
+            F_OrdemTransferencia->Free();
+        }
+        QVERIFY(aberto);
+        QCOMPARE(aberta, quint64(trocas));
+        QCOMPARE(caixas.Count(), 0);
     }
 
     void naoModalNaoConfereRelogio() {
