@@ -23,16 +23,21 @@ inline void ExecutaNoHost(const QSqlDatabase& db, const QString& sql, const QVar
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// The host's settings for company empresa, then its parameter rows ("*BDE*NAME", numbered in order).
+// The parameter rows the host writes before each DBSync ("*BDE*NAME", numbered in order).
+inline void EscreveLinhasDoHost(const QSqlDatabase& db, const QList<QPair<QString, QString>>& parametros) {
+    int posicao = 1;
+    for (const auto& [nome, valor] : parametros)
+        ExecutaNoHost(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
+                      {"*BDE*" + nome, valor, posicao++});
+}
+
+// The host's settings for company empresa, then its parameter rows.
 inline void PreparaSessaoDoHost(const QSqlDatabase& db, int empresa,
                                 const QList<QPair<QString, QString>>& parametros) {
     ExecutaNoHost(db, "SELECT set_config('TimeZone', ?, false)", {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
     ExecutaNoHost(db, "SELECT morva.set_nls_parameters()");
     ExecutaNoHost(db, "SELECT pkg_morva.set_empresa(CAST(? AS numeric))", {empresa});
-    int posicao = 1;
-    for (const auto& [nome, valor] : parametros)
-        ExecutaNoHost(db, "INSERT INTO morva.morva_session (name, c_value, n_value) VALUES (?, ?, ?)",
-                      {"*BDE*" + nome, valor, posicao++});
+    EscreveLinhasDoHost(db, parametros);
 }
 
 // The rows of a host that logged user in to company empresa, in language 1.

@@ -6,8 +6,8 @@
 // Run through ./bench wan [ROUNDS] [RTT_MS].
 #include "DelayProxy.h"
 #include "LinhasPintadas.h"
-#include "ScriptedDialogs.h"
 #include "Mediana.h"
+#include "ScriptedDialogs.h"
 #include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
@@ -62,9 +62,13 @@ struct TAcao {
 // to send next (a message, a question, a choice of the next statement); reads that merely feed
 // other reads can be joined on the server.
 
-// The session rows are read and removed in one statement: the company and language they name reach
-// the settings and the list's criteria only through the client.
+// DBSync must hand the session back to the host idle, its rows read and removed (one statement);
+// the list's reads can leave only once the host opens the list, since the host may change the
+// session's company or the orders in between.
 constexpr TAcao AbreModulo{"module_open", 2, 5};
+// The same on the first opening after the host's log-in: a new server session, whose first use of
+// the module's tables, routines and policies costs the server more.
+constexpr TAcao AbreModuloPrimeiraVez{"module_first_open", 2, 5};
 // The list statement needs only the criteria on the screen.
 constexpr TAcao Pesquisa{"list_search", 1, 2};
 // The header's lookups and the items need only the order's id.
@@ -76,7 +80,7 @@ constexpr TAcao GravaItem{"item_save", 2, 3};
 // The routine's answer decides between the success message and the refusal; the reads after it go together.
 constexpr TAcao Libera{"release", 2, 3};
 constexpr TAcao Desfaz{"undo", 2, 3}; // as the release
-constexpr TAcao Acoes[] = {AbreModulo, Pesquisa, AbreDetalhe, Sugestao, GravaItem, Libera, Desfaz};
+constexpr TAcao Acoes[] = {AbreModuloPrimeiraVez, AbreModulo, Pesquisa, AbreDetalhe, Sugestao, GravaItem, Libera, Desfaz};
 
 // What the rounds of one action gave.
 struct TResultado {
@@ -127,6 +131,7 @@ void Conecta(QSqlDatabase& db) {
         throw std::runtime_error(db.lastError().text().toStdString());
     PreparaSessaoDoHost(db, Empresa, ParametrosDoHost(db.userName(), Empresa));
 }
+
 
 // The boxes an action showed must be those it shows when it succeeds.
 void Confere(ScriptedDialogs& caixas, const QStringList& esperadas, const char* acao) {
@@ -185,7 +190,8 @@ public:
         : m_medidor(proxy, rtt), m_rodadas(rodadas), m_host(host), m_admin(admin) {}
 
     void Roda() {
-        AbreOModulo();
+        AbreOModulo(AbreModuloPrimeiraVez);
+        AbreOModulo(AbreModulo);
         PesquisaALista();
         AbreODetalhe();
         DentroDoDetalhe(OrdemItem, [this] { IncluiItens(); });
@@ -215,15 +221,22 @@ private:
             m_medidor.Termina();
     }
 
-    // DBSync with the host's session rows on a fresh session, to the list's orders painted.
-    void AbreOModulo() {
+    // DBSync with the host's session rows, to the list's orders painted: on a fresh session after
+    // the host's log-in, or on the session the host used for its previous opening.
+    void AbreOModulo(const TAcao& acao) {
         static TDBHandle handle{TDBHandle::Magic, "Default", Conexao};
+        const bool primeira = &acao == &AbreModuloPrimeiraVez;
+        if (!primeira)
+            Conecta(m_host);
         Rodadas([&](bool medido, bool atrasado) {
             if (lista())
                 lista()->Free();
-            Conecta(m_host);
+            if (primeira)
+                Conecta(m_host);
+            else
+                EscreveLinhasDoHost(m_host, ParametrosDoHost(m_host.userName(), Empresa));
             const LinhasPintadas pintura;
-            Inicia(medido, AbreModulo, atrasado);
+            Inicia(medido, acao, atrasado);
             Modulo::DBSync(0, &handle, 0);
             // An error shows as a plain box, which the run reports, instead of the error form.
             Application()->ClearOnException();

@@ -79,10 +79,13 @@ void DBSync(int, void* Handle, int) {
     });
 
     TDatabase* db = DataModule_Library->Database1;
-    db->CloseDataSets();
-    db->Close();
-
     const auto* handle = static_cast<const TDBHandle*>(Handle);
+    db->CloseDataSets();
+    // The same session handed over again (the host's next opening) is not given back only to be
+    // taken again: the attach does both at once, without a round trip.
+    if (!db->AttachedTo(handle))
+        db->Close();
+
     // The session's parameters are read on the attached session and stay attached: a detach and a
     // second attach would each cost the host's settings a round trip.
     db->AttachHandle(handle);

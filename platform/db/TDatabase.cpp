@@ -115,6 +115,13 @@ void TDatabase::CloseDataSets() {
         d->Close();
 }
 
+bool TDatabase::AttachedTo(const TDBHandle* handle) const {
+    return m_attached && handle && handle->magic == TDBHandle::Magic &&
+           QString::fromUtf8(handle->sessionName ? handle->sessionName : "").compare(m_session, Qt::CaseInsensitive) == 0 &&
+           QString::fromUtf8(handle->connectionName ? handle->connectionName : "") == m_hostConnection && m_engine &&
+           m_engine->SameSession();
+}
+
 void TDatabase::AttachHandle(const TDBHandle* handle) {
     if (!handle || handle->magic != TDBHandle::Magic)
         throw EDatabaseError(QStringLiteral("Invalid database handle"));
@@ -128,19 +135,31 @@ void TDatabase::AttachHandle(const TDBHandle* handle) {
         !QSqlDatabase::database(connection, false).isOpen())
         throw EDatabaseError(QStringLiteral("The database handle names no open connection"));
 
+    // The same session handed over again still has the module's settings: they are not given
+    // back only to be taken again (a round trip), and what the host had before stays remembered.
+    const bool again = AttachedTo(handle) && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() &&
+                       m_ourSettings.size() == SessionSettings.size();
+    const QStringList host = again ? m_hostSettings : QStringList();
+    const QStringList ours = again ? m_ourSettings : QStringList();
     if (m_attached)
-        Detach();
+        Detach(!again);
     else
         CloseOwnConnection();
     Bind(connection);
     m_attached = true;
     m_hostConnection = connection;
     // The session's settings go with the first statement; the host's own come back at the detach.
+    // A setting found as the module left it is the host's as remembered; one the host has set
+    // since is the host's now.
     m_owedSession.push_back({SetSettingsSelect(int(SessionSettings.size()), true),
-                             NamesAndValues(SessionSettings, SessionValues), [this](const TSqlResult& r) {
+                             NamesAndValues(SessionSettings, SessionValues), [this, host, ours](const TSqlResult& r) {
                                  m_hostSettings.clear();
-                                 for (qsizetype i = 0; i < SessionSettings.size(); ++i)
-                                     m_hostSettings << r.cells.value(2 * i).toString();
+                                 m_ourSettings.clear();
+                                 for (qsizetype i = 0; i < SessionSettings.size(); ++i) {
+                                     const QString found = r.cells.value(2 * i).toString();
+                                     m_hostSettings << (!ours.isEmpty() && found == ours[i] ? host[i] : found);
+                                     m_ourSettings << r.cells.value(2 * i + 1).toString();
+                                 }
                              }});
 }
 
@@ -155,14 +174,14 @@ void TDatabase::Bind(const QString& connectionName) {
     m_sessionInTransaction.clear();
 }
 
-void TDatabase::Detach() {
+void TDatabase::Detach(bool giveBackSettings) {
     if (!m_attached)
         return;
     AwaitSent();
     Rollback();
     // The host's settings go back to the session they were taken from; a session the host opened
     // since never had ours.
-    if (m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() && m_engine &&
+    if (giveBackSettings && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() && m_engine &&
         m_engine->SameSession()) {
         try {
             RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
@@ -172,6 +191,7 @@ void TDatabase::Detach() {
         }
     }
     m_hostSettings.clear();
+    m_ourSettings.clear();
     m_owedSession.clear();
     m_engine.reset();
     m_attached = false;

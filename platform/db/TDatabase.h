@@ -49,7 +49,11 @@ public:
     // Runs every statement on the host's connection named by the handle; refuses a handle that is
     // not live or belongs to another session. Never closes the host's connection.
     void AttachHandle(const TDBHandle* handle);
-    void Detach();
+    // Whether the database is attached to the session the handle names, as it was then.
+    bool AttachedTo(const TDBHandle* handle) const;
+    // Gives the host's session back, with its own settings unless the same session is handed
+    // over again at once.
+    void Detach(bool giveBackSettings = true);
     bool Attached() const { return m_attached; }
 
     bool InTransaction() const { return m_inTransaction; }
@@ -174,6 +178,7 @@ private:
     std::unique_ptr<TSent> m_sent;
     QString m_hostConnection;
     QStringList m_hostSettings; // the host session's settings as found at the attach
+    QStringList m_ourSettings;  // the same settings as the module's made them
     QString m_ownConnection;
     QList<TDataSet*> m_dataSets;
     std::unique_ptr<TSqlConnection> m_engine;

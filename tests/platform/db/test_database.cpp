@@ -261,6 +261,35 @@ private slots:
         QCOMPARE(host.value(0).toString(), hostSetting);
     }
 
+    // The same session handed over again (the host's next opening of the module) costs no round
+    // trip to give the host's settings back and take them again; the detach still gives back the
+    // host's own, or what the host set in between.
+    void sameSessionHandedOverAgain_data() {
+        QTest::addColumn<QString>("between"); // what the host sets between the hand-overs
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("untouched") << QString() << "auto";
+        QTest::newRow("set by the host") << "force_generic_plan" << "force_generic_plan";
+    }
+    void sameSessionHandedOverAgain() {
+        QFETCH(QString, between);
+        QFETCH(QString, expected);
+        f->database.Detach();
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET plan_cache_mode = auto"));
+        f->database.AttachHandle(&f->handle);
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        if (!between.isEmpty())
+            QVERIFY(host.exec("SET plan_cache_mode = " + between));
+        const quint64 exchanges = f->database.Exchanges();
+        f->database.AttachHandle(&f->handle);
+        QCOMPARE(f->database.Exchanges(), exchanges);
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(f->database.Exchanges(), exchanges + 1);
+        f->database.Detach();
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), expected);
+    }
+
     // The host closed its connection and opened it again under the same name: the new session
     // never had the module's settings, so the attach to it leaves the host's own as they are.
     void reopenedHostConnectionKeepsItsOwnSettings() {
