@@ -16,13 +16,26 @@ QSize TGridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& in
 
 namespace {
 
+// The font as cells draw it: a script that needs no shaping (the Latin of the data) is drawn
+// glyph by glyph, without the shaper's pass per cell; to the eye the text is the same. Cells
+// paint on the interface's thread only, so the last font asked for is kept here.
+const QFont& withoutShaping(const QFont& font) {
+    static QFont asked, drawn;
+    if (!(asked == font) || drawn.styleStrategy() != (font.styleStrategy() | QFont::PreferNoShaping)) {
+        asked = font;
+        drawn = font;
+        drawn.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    }
+    return drawn;
+}
+
 // The text on one line in rect, elided on the right when it does not fit. It is laid out once:
 // a text that fits (most cells) is drawn from that layout, without a second pass.
 void drawCellText(QPainter* painter, const QRect& rect, Qt::Alignment align, const QString& text,
                   const QFont& font) {
     if (text.isEmpty() || rect.width() <= 0)
         return;
-    QTextLayout layout(text, font, painter->device());
+    QTextLayout layout(text, withoutShaping(font), painter->device());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -33,7 +46,9 @@ void drawCellText(QPainter* painter, const QRect& rect, Qt::Alignment align, con
         return;
     const qreal width = line.naturalTextWidth();
     if (width > rect.width()) {
-        const QString elided = QFontMetrics(font, painter->device()).elidedText(text, Qt::ElideRight, rect.width());
+        const QString elided =
+            QFontMetrics(layout.font(), painter->device()).elidedText(text, Qt::ElideRight, rect.width());
+        painter->setFont(layout.font());
         painter->drawText(rect, align | Qt::AlignVCenter | Qt::TextSingleLine, elided);
         return;
     }
