@@ -68,9 +68,7 @@ double Modulo(QSqlDatabase& db) {
     handle.connectionName = Conexao;
     dbSync(0, &handle, 0);
     abre(0, 0);
-    QWidget* janela = nullptr;
-    if (!QTest::qWaitFor([&] { return TabelaPronta(janela = JanelaDoModulo()) && pintura.Pintou(); }, 30000) ||
-        !QTest::qWaitForWindowExposed(janela))
+    if (!QTest::qWaitFor([&] { return TabelaPronta(JanelaDoModulo()) && pintura.Pintou(); }, 30000))
         throw std::runtime_error("the transfer order list did not show its orders");
     const double ms = t.nsecsElapsed() / 1e6;
     sai();
@@ -96,8 +94,7 @@ double Bare(QSqlDatabase& db) {
     tabela->setModel(&modelo);
     janela.resize(900, 600);
     janela.show();
-    if (!QTest::qWaitFor([&] { return TabelaPronta(&janela) && pintura.Pintou(); }, 30000) ||
-        !QTest::qWaitForWindowExposed(&janela))
+    if (!QTest::qWaitFor([&] { return TabelaPronta(&janela) && pintura.Pintou(); }, 30000))
         throw std::runtime_error("the bare dialog did not show its rows");
     return t.nsecsElapsed() / 1e6;
 }

@@ -80,7 +80,8 @@ constexpr TAcao GravaItem{"item_save", 2, 3};
 // The routine's answer decides between the success message and the refusal; the reads after it go together.
 constexpr TAcao Libera{"release", 2, 3};
 constexpr TAcao Desfaz{"undo", 2, 3}; // as the release
-constexpr TAcao Acoes[] = {AbreModuloPrimeiraVez, AbreModulo, Pesquisa, AbreDetalhe, Sugestao, GravaItem, Libera, Desfaz};
+constexpr TAcao Acoes[] = {
+    AbreModuloPrimeiraVez, AbreModulo, Pesquisa, AbreDetalhe, Sugestao, GravaItem, Libera, Desfaz};
 
 // What the rounds of one action gave.
 struct TResultado {
@@ -131,7 +132,6 @@ void Conecta(QSqlDatabase& db) {
         throw std::runtime_error(db.lastError().text().toStdString());
     PreparaSessaoDoHost(db, Empresa, ParametrosDoHost(db.userName(), Empresa));
 }
-
 
 // The boxes an action showed must be those it shows when it succeeds.
 void Confere(ScriptedDialogs& caixas, const QStringList& esperadas, const char* acao) {
@@ -242,7 +242,8 @@ private:
             Application()->ClearOnException();
             Modulo::Ex_F_OrdemTransferencia(0, 0);
             if (!QTest::qWaitFor(
-                    [&] { return lista() && lista()->MainTable->RecordCount() > 0 && pintura.Pintou(); }, 30000))
+                    [&] { return lista() && lista()->MainTable->RecordCount() > 0 && pintura.Pintou(); },
+                    30000))
                 throw std::runtime_error("the transfer order list did not show its orders");
             Termina(medido);
             Confere(m_caixas, {}, "module open");

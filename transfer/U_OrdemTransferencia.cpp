@@ -37,8 +37,15 @@ namespace {
 const QColor CorSelecao(10, 36, 106);
 
 // The situations' parameters of the list statement, in the order of their check boxes.
-constexpr const char* Situacoes[] = {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO", "EM_TRANSITO",
+constexpr const char* Situacoes[] = {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO",    "EM_TRANSITO",
                                      "FECHADO",  "CANCELADO",          "RECEPCIONADO"};
+
+// The statements of the company list and of the orders' list, the same for the window's queries
+// and for the reads its entry sends ahead.
+void PreparaConsultas(TQuery& empresas, TQuery& lista) {
+    empresas.SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto()));
+    lista.SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
+}
 
 // The first search lists the session's company over the 30 days up to the server's date. Company
 // and date are the server's to compute, so that the search goes with the other reads of the show;
@@ -61,8 +68,7 @@ void TF_OrdemTransferencia::EnviaAbertura() {
     PreparaDireitos(direitos);
     for (TQuery* q : {&empresas, &abertura, &lista})
         q->SetDatabaseName(Data_Base);
-    empresas.SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto()));
-    lista.SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
+    PreparaConsultas(empresas, lista);
     // Every situation, as its check box starts.
     for (const char* situacao : Situacoes)
         lista.ParamByName(situacao).SetAsInteger(1);
@@ -76,13 +82,12 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
 
     Q_Empresa = new TQuery(this, "Q_Empresa");
     Q_Empresa->SetDatabaseName(Data_Base);
-    Q_Empresa->SQL().Assign(OrdemTransferenciaSQL::Empresas(Dialeto()));
     DS_Empresa = new TDataSource(this, "DS_Empresa");
     DS_Empresa->SetDataSet(Q_Empresa);
     Q_Abertura = new TQuery(this, "Q_Abertura");
     Q_Abertura->SetDatabaseName(Data_Base);
 
-    MainTable->SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
+    PreparaConsultas(*Q_Empresa, *MainTable);
     UPD_MainTable->InsertSQL().Assign(OrdemTransferenciaSQL::InsereCabecalho());
     UPD_MainTable->ModifySQL().Assign(OrdemTransferenciaSQL::AlteraCabecalho(Dialeto()));
     UPD_MainTable->DeleteSQL().Assign(OrdemTransferenciaSQL::ExcluiCabecalho(Dialeto()));
@@ -292,7 +297,7 @@ void TF_OrdemTransferencia::DefineParametros() {
     MainTable->ParamByName("PERIODO").SetAsInteger(chkPeriodo->Checked() ? 1 : 0);
     MainTable->ParamByName("DATA_INICIAL").SetAsDate(edtDataInicial->Date());
     MainTable->ParamByName("DATA_FINAL").SetAsDate(edtDataFinal->Date());
-    const TCheckBox* const marcadas[] = {chkPendente, chkLiberadoExpedicao, chkExpedido, chkEmTransito,
+    const TCheckBox* const marcadas[] = {chkPendente, chkLiberadoExpedicao, chkExpedido,    chkEmTransito,
                                          chkFechado,  chkCancelado,         chkRecepcionado};
     static_assert(std::size(marcadas) == std::size(Situacoes));
     for (std::size_t i = 0; i < std::size(Situacoes); ++i)

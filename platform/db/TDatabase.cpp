@@ -115,29 +115,38 @@ void TDatabase::CloseDataSets() {
         d->Close();
 }
 
+namespace {
+
+// A name the handle carries; empty when it carries none.
+QString HandleName(const char* name) {
+    return QString::fromUtf8(name ? name : "");
+}
+
+} // namespace
+
 bool TDatabase::AttachedTo(const TDBHandle* handle) const {
     return m_attached && handle && handle->magic == TDBHandle::Magic &&
-           QString::fromUtf8(handle->sessionName ? handle->sessionName : "").compare(m_session, Qt::CaseInsensitive) == 0 &&
-           QString::fromUtf8(handle->connectionName ? handle->connectionName : "") == m_hostConnection && m_engine &&
-           m_engine->SameSession();
+           HandleName(handle->sessionName).compare(m_session, Qt::CaseInsensitive) == 0 &&
+           HandleName(handle->connectionName) == m_hostConnection && m_engine && m_engine->SameSession();
 }
 
 void TDatabase::AttachHandle(const TDBHandle* handle) {
     if (!handle || handle->magic != TDBHandle::Magic)
         throw EDatabaseError(QStringLiteral("Invalid database handle"));
-    const QString session = QString::fromUtf8(handle->sessionName ? handle->sessionName : "");
+    const QString session = HandleName(handle->sessionName);
     if (session.compare(m_session, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(
             QStringLiteral("The database handle belongs to session '%1', not to session '%2'")
                 .arg(session, m_session));
-    const QString connection = QString::fromUtf8(handle->connectionName ? handle->connectionName : "");
+    const QString connection = HandleName(handle->connectionName);
     if (connection.isEmpty() || !QSqlDatabase::contains(connection) ||
         !QSqlDatabase::database(connection, false).isOpen())
         throw EDatabaseError(QStringLiteral("The database handle names no open connection"));
 
     // The same session handed over again still has the module's settings: they are not given
     // back only to be taken again (a round trip), and what the host had before stays remembered.
-    const bool again = AttachedTo(handle) && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() &&
+    const bool again = AttachedTo(handle) && m_owedSession.empty() &&
+                       m_hostSettings.size() == SessionSettings.size() &&
                        m_ourSettings.size() == SessionSettings.size();
     const QStringList host = again ? m_hostSettings : QStringList();
     const QStringList ours = again ? m_ourSettings : QStringList();
@@ -151,16 +160,17 @@ void TDatabase::AttachHandle(const TDBHandle* handle) {
     // The session's settings go with the first statement; the host's own come back at the detach.
     // A setting found as the module left it is the host's as remembered; one the host has set
     // since is the host's now.
-    m_owedSession.push_back({SetSettingsSelect(int(SessionSettings.size()), true),
-                             NamesAndValues(SessionSettings, SessionValues), [this, host, ours](const TSqlResult& r) {
-                                 m_hostSettings.clear();
-                                 m_ourSettings.clear();
-                                 for (qsizetype i = 0; i < SessionSettings.size(); ++i) {
-                                     const QString found = r.cells.value(2 * i).toString();
-                                     m_hostSettings << (!ours.isEmpty() && found == ours[i] ? host[i] : found);
-                                     m_ourSettings << r.cells.value(2 * i + 1).toString();
-                                 }
-                             }});
+    m_owedSession.push_back(
+        {SetSettingsSelect(int(SessionSettings.size()), true), NamesAndValues(SessionSettings, SessionValues),
+         [this, host, ours](const TSqlResult& r) {
+             m_hostSettings.clear();
+             m_ourSettings.clear();
+             for (qsizetype i = 0; i < SessionSettings.size(); ++i) {
+                 const QString found = r.cells.value(2 * i).toString();
+                 m_hostSettings << (!ours.isEmpty() && found == ours[i] ? host[i] : found);
+                 m_ourSettings << r.cells.value(2 * i + 1).toString();
+             }
+         }});
 }
 
 void TDatabase::Bind(const QString& connectionName) {
@@ -181,8 +191,8 @@ void TDatabase::Detach(bool giveBackSettings) {
     Rollback();
     // The host's settings go back to the session they were taken from; a session the host opened
     // since never had ours.
-    if (giveBackSettings && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() && m_engine &&
-        m_engine->SameSession()) {
+    if (giveBackSettings && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() &&
+        m_engine && m_engine->SameSession()) {
         try {
             RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
                    NamesAndValues(SessionSettings, m_hostSettings));

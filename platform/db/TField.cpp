@@ -88,8 +88,9 @@ QString TField::DisplayTextOf(const QVariant& v) const {
     if (m_type == ftDate || m_type == ftDateTime) {
         // A day read as a day is shown as it is: its start in the local zone (a system call per
         // value) has nothing to add.
-        const QDateTime dt = v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)
-                                                                   : VarToDateTime(v);
+        const QDateTime dt = v.metaType().id() == QMetaType::QDate
+                                 ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)
+                                 : VarToDateTime(v);
         if (!DisplayFormat.isEmpty())
             return FormatDateTime(DisplayFormat, dt);
         return m_type == ftDate ? DateToStr(dt.date()) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));

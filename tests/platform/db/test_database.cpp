@@ -268,7 +268,8 @@ private slots:
         QTest::addColumn<QString>("between"); // what the host sets between the hand-overs
         QTest::addColumn<QString>("expected");
         QTest::newRow("untouched") << QString() << "auto";
-        QTest::newRow("set by the host") << "force_generic_plan" << "force_generic_plan";
+        QTest::newRow("set by the host") << "force_generic_plan"
+                                         << "force_generic_plan";
     }
     void sameSessionHandedOverAgain() {
         QFETCH(QString, between);
@@ -277,13 +278,15 @@ private slots:
         QSqlQuery host(f->db.app());
         QVERIFY(host.exec("SET plan_cache_mode = auto"));
         f->database.AttachHandle(&f->handle);
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
         if (!between.isEmpty())
             QVERIFY(host.exec("SET plan_cache_mode = " + between));
         const quint64 exchanges = f->database.Exchanges();
         f->database.AttachHandle(&f->handle);
         QCOMPARE(f->database.Exchanges(), exchanges);
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
         QCOMPARE(f->database.Exchanges(), exchanges + 1);
         f->database.Detach();
         QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
