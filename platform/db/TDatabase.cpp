@@ -7,9 +7,9 @@
 #include "TPostgresDialect.h"
 #include "TSqlStatement.h"
 
-#include <algorithm>
 #include <QSqlError>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 
@@ -193,9 +193,19 @@ void TDatabase::Detach(bool giveBackSettings) {
     // since never had ours.
     if (giveBackSettings && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() &&
         m_engine && m_engine->SameSession()) {
+        // What the engine kept on the session goes with them, in the same exchange.
+        TSqlCommand settings{SetSettingsSelect(int(SessionSettings.size()), false),
+                             NamesAndValues(SessionSettings, m_hostSettings),
+                             {},
+                             {}};
+        std::vector<TSqlCommand> drops;
+        for (const QString& sql : m_engine->DropKept())
+            drops.push_back({sql, {}, {}, {}});
+        std::vector<TSqlCommand*> commands{&settings};
+        for (TSqlCommand& d : drops)
+            commands.push_back(&d);
         try {
-            RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
-                   NamesAndValues(SessionSettings, m_hostSettings));
+            Run(commands);
         } catch (const EDatabaseError&) {
             // A host connection that no longer answers keeps nothing of ours.
         }
@@ -454,7 +464,8 @@ void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
             m_wroteInTransaction = m_wroteInTransaction || !c->reads;
     // What the session owes goes first, in the same exchange. A transaction that holds its writes
     // starts on the server with its first write: reads before it need no transaction.
-    const bool reads = std::all_of(commands.begin(), commands.end(), [](const TSqlCommand* c) { return c->reads; });
+    const bool reads =
+        std::all_of(commands.begin(), commands.end(), [](const TSqlCommand* c) { return c->reads; });
     std::vector<TOwed> session = std::move(m_owedSession), transaction;
     m_owedSession.clear();
     if (!(m_holdWrites && reads)) {

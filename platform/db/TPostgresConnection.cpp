@@ -2,9 +2,15 @@
 
 #include "Variants.h"
 
+#include <QByteArrayList>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTimeZone>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <libpq-fe.h>
 #include <utility>
@@ -288,10 +294,157 @@ struct Parameters {
     std::vector<int> lengths, formats;
 };
 
-bool Send(PGconn* session, const TSqlCommand& command, const QByteArray& sql) {
+using Way = TPostgresConnection::Way;
+
+bool Send(PGconn* session, const TSqlCommand& command, const QByteArray& sql, const Way& way = {}) {
     const Parameters p(command.values);
-    return PQsendQueryParams(session, sql.constData(), int(p.pointers.size()), nullptr, p.pointers.data(),
-                             p.lengths.data(), p.formats.data(), 0) == 1;
+    const int n = int(p.pointers.size());
+    if (way.name.isEmpty())
+        return PQsendQueryParams(session, sql.constData(), n, nullptr, p.pointers.data(), p.lengths.data(),
+                                 p.formats.data(), 0) == 1;
+    if (way.prepare && PQsendPrepare(session, way.name.constData(), sql.constData(), n, nullptr) != 1)
+        return false;
+    return PQsendQueryPrepared(session, way.name.constData(), n, p.pointers.data(), p.lengths.data(),
+                               p.formats.data(), 0) == 1;
+}
+
+// The first word of a statement, past blanks and comments, in upper case.
+QByteArray FirstWord(const QByteArray& sql) {
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && std::isspace(static_cast<unsigned char>(sql[i])))
+            ++i;
+        if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && std::isalpha(static_cast<unsigned char>(sql[j])))
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+// Statements that can neither open nor end a transaction: a batch of them, sent outside a
+// transaction, runs as one implicit transaction that a failure undoes whole.
+bool EndsNoTransaction(const QByteArray& sql) {
+    static const QByteArrayList plain = {"SELECT", "WITH", "VALUES", "TABLE", "INSERT", "UPDATE", "DELETE"};
+    return plain.contains(FirstWord(sql));
+}
+
+// The errors of a statement run by a name the session no longer holds as it was prepared: the
+// host discarded the session's prepared statements, or a table changed the columns of a
+// statement's rows.
+bool PreparedGone(const TSqlCommand& command) {
+    return command.error && (command.error->NativeErrorCode() == QLatin1String("26000") ||
+                             command.error->NativeErrorCode() == QLatin1String("0A000"));
+}
+
+// The statements prepared on each session, by text, shared by every engine on that session, so
+// that a connection handed over again keeps them. A statement is prepared the second time its
+// text runs; a session keeps at most Limit of them.
+// The names carry a tag of their own per load of the module, so that statements a former load left
+// on the host's session never stand in the way.
+struct Prepared {
+    static constexpr int Limit = 256;
+    static constexpr const char* Prefix = "morva_ot_";
+    struct Entry {
+        QByteArray name;
+        int runs = 0;
+        bool ready = false;
+    };
+    int backend = 0;
+    int next = 0;
+    QHash<QByteArray, Entry> bySql;
+};
+
+// "morva_ot_" and this load's tag.
+const QByteArray& Prefix() {
+    static const QByteArray prefix =
+        Prepared::Prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36) + '_';
+    return prefix;
+}
+
+QHash<PGconn*, Prepared>& PreparedBySession() {
+    static QHash<PGconn*, Prepared> sessions;
+    return sessions;
+}
+
+// The session's statements; those of an earlier session on the same client object are gone.
+Prepared& PreparedOf(PGconn* session) {
+    Prepared& p = PreparedBySession()[session];
+    const int backend = PQbackendPID(session);
+    if (p.backend != backend) {
+        p = Prepared();
+        p.backend = backend;
+    }
+    return p;
+}
+
+// How each command of a batch goes: by name only when the batch starts outside a transaction and
+// holds no statement that opens or ends one, so that a statement the session lost can run again
+// with the whole batch, unnamed, without anything of the first try left.
+std::vector<Way> WaysOf(PGconn* session, const std::vector<TSqlCommand*>& commands,
+                        const std::vector<QByteArray>& sqls) {
+    std::vector<Way> ways(commands.size());
+    if (PQtransactionStatus(session) != PQTRANS_IDLE ||
+        !std::all_of(sqls.begin(), sqls.end(), [](const QByteArray& s) { return EndsNoTransaction(s); }))
+        return ways;
+    Prepared& prepared = PreparedOf(session);
+    QSet<QByteArray> preparing; // by this batch: a later run of the same text takes the name
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (preparing.contains(sqls[i])) {
+            ways[i].name = prepared.bySql.value(sqls[i]).name;
+            continue;
+        }
+        auto entry = prepared.bySql.find(sqls[i]);
+        if (entry == prepared.bySql.end()) {
+            if (prepared.bySql.size() >= Prepared::Limit)
+                continue;
+            entry = prepared.bySql.insert(sqls[i], {});
+        }
+        if (entry->ready) {
+            ways[i].name = entry->name;
+        } else if (++entry->runs >= 2) {
+            if (entry->name.isEmpty())
+                entry->name = Prefix() + QByteArray::number(++prepared.next);
+            ways[i] = {entry->name, true};
+            preparing.insert(sqls[i]);
+        }
+    }
+    return ways;
+}
+
+// After a batch: the statements prepared by it are ready; those the session lost are forgotten
+// (all of them when the session lost one by name). Returns whether a command failed for that.
+bool AfterBatch(PGconn* session, const std::vector<TSqlCommand*>& commands, const std::vector<Way>& ways,
+                const std::vector<QByteArray>& sqls, const std::vector<bool>& preparedOk) {
+    bool gone = false;
+    Prepared& prepared = PreparedOf(session);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (ways[i].name.isEmpty())
+            continue;
+        if (PreparedGone(*commands[i])) {
+            gone = true;
+            if (commands[i]->error->NativeErrorCode() == QLatin1String("26000"))
+                prepared.bySql.clear();
+            else
+                prepared.bySql.remove(sqls[i]);
+            continue;
+        }
+        if (ways[i].prepare && preparedOk[i]) {
+            const auto entry = prepared.bySql.find(sqls[i]);
+            if (entry != prepared.bySql.end())
+                entry->ready = true;
+        }
+    }
+    return gone;
 }
 
 } // namespace
@@ -307,7 +460,8 @@ PGconn* TPostgresConnection::SessionOf(const QSqlDatabase& database) {
 }
 
 TPostgresConnection::TPostgresConnection(const QString& connectionName)
-    : m_connectionName(connectionName), m_session(Session()), m_backend(m_session ? PQbackendPID(m_session) : 0) {}
+    : m_connectionName(connectionName), m_session(Session()),
+      m_backend(m_session ? PQbackendPID(m_session) : 0) {}
 
 bool TPostgresConnection::SameSession() const {
     PGconn* session = Session();
@@ -316,6 +470,28 @@ bool TPostgresConnection::SameSession() const {
 
 PGconn* TPostgresConnection::Session() const {
     return SessionOf(QSqlDatabase::database(m_connectionName, false));
+}
+
+std::vector<QString> TPostgresConnection::DropKept() {
+    PGconn* session = Session();
+    if (!session || !SameSession())
+        return {};
+    const auto kept = PreparedBySession().find(session);
+    if (kept == PreparedBySession().end())
+        return {};
+    const bool any = kept->backend == PQbackendPID(session) &&
+                     std::any_of(kept->bySql.cbegin(), kept->bySql.cend(),
+                                 [](const Prepared::Entry& e) { return e.ready; });
+    PreparedBySession().erase(kept);
+    if (!any)
+        return {};
+    // Every statement of the module's on the session goes, also one that a former load left;
+    // the block cannot fail for a statement the host already dropped.
+    return {QStringLiteral(
+                "DO $$DECLARE n text; BEGIN FOR n IN SELECT name FROM pg_catalog.pg_prepared_statements "
+                "WHERE pg_catalog.starts_with(name, '%1') LOOP "
+                "EXECUTE 'DEALLOCATE ' || pg_catalog.quote_ident(n); END LOOP; END$$")
+                .arg(QLatin1String(Prepared::Prefix))};
 }
 
 QString TPostgresConnection::Placeholder(int index) const {
@@ -331,7 +507,8 @@ namespace {
 
 void Fechada(std::vector<TSqlCommand*>& commands) {
     for (TSqlCommand* c : commands)
-        c->error = EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
+        c->error =
+            EDatabaseError(QStringLiteral("The connection to the database server is closed"), {}, true);
 }
 
 // A query the host's driver left unread (a forward-only query not read to its end) still holds
@@ -351,11 +528,23 @@ void TPostgresConnection::Send(std::vector<TSqlCommand*>& commands) {
     if (!session)
         return;
     LiberaSessao(session);
+    std::vector<QByteArray> sqls;
+    for (const TSqlCommand* c : commands)
+        sqls.push_back(c->sql.toUtf8());
+    std::vector<Way> ways = WaysOf(session, commands, sqls);
+    SendAs(session, commands, std::move(sqls), std::move(ways));
+}
+
+void TPostgresConnection::SendAs(PGconn* session, std::vector<TSqlCommand*>& commands,
+                                 std::vector<QByteArray> sqls, std::vector<Way> ways) {
+    m_sent = 0;
+    m_sqls = std::move(sqls);
+    m_ways = std::move(ways);
     // Pipeline mode: every statement goes out, one sync at the end makes them one exchange.
     if (PQenterPipelineMode(session) != 1)
         return;
     size_t sent = 0;
-    while (sent < commands.size() && ::Send(session, *commands[sent], commands[sent]->sql.toUtf8()))
+    while (sent < commands.size() && ::Send(session, *commands[sent], m_sqls[sent], m_ways[sent]))
         ++sent;
     if (PQpipelineSync(session) != 1) {
         // Nothing will answer: whatever went out is dropped with the pipeline.
@@ -371,14 +560,37 @@ void TPostgresConnection::Send(std::vector<TSqlCommand*>& commands) {
 void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
     PGconn* session = Session();
     const size_t sent = std::exchange(m_sent, 0);
+    const std::vector<Way> ways = std::move(m_ways);
+    const std::vector<QByteArray> sqls = std::move(m_sqls);
+    m_ways.clear();
+    m_sqls.clear();
     if (!session) {
         Fechada(commands);
         return;
     }
     std::optional<EDatabaseError> failure;
+    std::vector<bool> preparedOk(commands.size(), false);
+    // The next result of the pipeline, with the end of its statement's results read past.
+    const auto next = [session] {
+        PGresult* result = PQgetResult(session);
+        if (result)
+            while (PGresult* rest = PQgetResult(session))
+                PQclear(rest);
+        return result;
+    };
     for (size_t i = 0; i < commands.size(); ++i) {
         TSqlCommand& c = *commands[i];
-        PGresult* result = i < sent ? PQgetResult(session) : nullptr;
+        if (i < sent && i < ways.size() && ways[i].prepare) {
+            // The preparation answers first; when it failed, its error is the statement's.
+            if (PGresult* prepared = next()) {
+                const ExecStatusType status = PQresultStatus(prepared);
+                preparedOk[i] = status == PGRES_COMMAND_OK;
+                if (!preparedOk[i] && status != PGRES_PIPELINE_ABORTED && !failure)
+                    failure = ErrorOf(session, prepared);
+                PQclear(prepared);
+            }
+        }
+        PGresult* result = i < sent ? next() : nullptr;
         if (!result) {
             c.error = failure ? *failure : ErrorOf(session, nullptr);
             continue;
@@ -392,8 +604,6 @@ void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
             if (c.error && !failure)
                 failure = c.error;
         }
-        while (PGresult* rest = PQgetResult(session))
-            PQclear(rest);
     }
     if (sent > 0)
         while (PGresult* result = PQgetResult(session)) {
@@ -403,6 +613,16 @@ void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
                 break;
         }
     PQexitPipelineMode(session);
+    if (ways.size() == commands.size() && AfterBatch(session, commands, ways, sqls, preparedOk)) {
+        // The session lost a statement kept by name: the batch, which started outside a
+        // transaction and was undone whole, runs again unnamed.
+        for (TSqlCommand* c : commands) {
+            c->result = TSqlResult();
+            c->error.reset();
+        }
+        SendAs(session, commands, sqls, std::vector<Way>(commands.size()));
+        Receive(commands);
+    }
 }
 
 void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
@@ -417,15 +637,29 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
         return;
     }
     LiberaSessao(session);
+    const std::vector<QByteArray> sqls{commands[0]->sql.toUtf8()};
+    const std::vector<Way> ways = WaysOf(session, commands, sqls);
+    if (ways[0].prepare) {
+        // Prepared and run in one exchange.
+        SendAs(session, commands, sqls, ways);
+        Receive(commands);
+        return;
+    }
     // The first result is the statement's: a session the server ended answers with its reason
     // (SQLSTATE 57P01) before the client library finds the connection closed.
-    PGresult* result = ::Send(session, *commands[0], commands[0]->sql.toUtf8()) ? PQgetResult(session) : nullptr;
+    PGresult* result = ::Send(session, *commands[0], sqls[0], ways[0]) ? PQgetResult(session) : nullptr;
     if (result)
         Take(session, result, *commands[0]);
     else
         commands[0]->error = ErrorOf(session, nullptr);
     while (PGresult* rest = PQgetResult(session))
         PQclear(rest);
+    if (AfterBatch(session, commands, ways, sqls, {false})) {
+        commands[0]->result = TSqlResult();
+        commands[0]->error.reset();
+        SendAs(session, commands, sqls, {Way()});
+        Receive(commands);
+    }
 }
 
 std::unique_ptr<TSqlConnection> TSqlConnection::ForConnection(const QString& connectionName) {

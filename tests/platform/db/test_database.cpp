@@ -657,6 +657,157 @@ private slots:
         QCOMPARE(one("SELECT current_setting('lock_timeout')").toString(), QStringLiteral("0"));
     }
 
+    // The module's statements the host's session holds prepared, as the host sees them.
+    QStringList preparedOnTheSession() const {
+        QSqlQuery host(f->db.app());
+        host.exec("SELECT statement FROM pg_prepared_statements WHERE name LIKE 'morva\\_ot\\_%' ORDER BY 1");
+        QStringList texts;
+        while (host.next())
+            texts << host.value(0).toString().trimmed();
+        return texts;
+    }
+    static QString nameOf(TQuery& q, int id) {
+        q.Close();
+        q.ParamByName("ID").SetAsInteger(id);
+        q.Open();
+        return q.FieldByName("NOME")->AsString();
+    }
+
+    // A read that runs again is prepared on the session with its second run and from then on
+    // runs by name, its text no longer sent; each run reads with its own values.
+    void readRunAgainIsPreparedOnce() {
+        f->createProducts();
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        QCOMPARE(nameOf(q, 1), QStringLiteral("Arroz"));
+        QVERIFY(preparedOnTheSession().isEmpty());
+        QCOMPARE(nameOf(q, 2), QStringLiteral("Feijão"));
+        QCOMPARE(preparedOnTheSession(), QStringList{"SELECT nome FROM public.produto WHERE id = $1"});
+        WireTrace trace(f->db.app());
+        QCOMPARE(nameOf(q, 3), QStringLiteral("arroz integral"));
+        const WireTrace::Count count = trace.Stop();
+        QCOMPARE(count.exchanges, 1);
+        QCOMPARE(count.statements.size(), 1);
+        // Run by a name parsed before the trace: its text did not travel.
+        QVERIFY2(count.statements[0].startsWith("prepared morva_ot_"), qPrintable(count.statements[0]));
+        QCOMPARE(preparedOnTheSession().size(), 1);
+    }
+
+    // The same text twice in one exchange is prepared once, by its first run.
+    void sameTextTwiceInOneExchange() {
+        f->createProducts();
+        TQuery a(nullptr, "A"), b(nullptr, "B");
+        for (TQuery* q : {&a, &b}) {
+            q->SetDatabaseName("Data_Base");
+            q->SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        }
+        for (int round = 0; round < 3; ++round) {
+            a.Close();
+            b.Close();
+            a.ParamByName("ID").SetAsInteger(1 + round % 2);
+            b.ParamByName("ID").SetAsInteger(3);
+            TQuery::OpenTogether({&a, &b});
+            QCOMPARE(a.FieldByName("NOME")->AsString(),
+                     round % 2 ? QStringLiteral("Feijão") : QStringLiteral("Arroz"));
+            QCOMPARE(b.FieldByName("NOME")->AsString(), QStringLiteral("arroz integral"));
+        }
+        QCOMPARE(preparedOnTheSession().size(), 1);
+    }
+
+    // The host drops the session's prepared statements, or a table changes the columns a kept
+    // statement reads: the next run, alone or opened with others, still reads what is there now,
+    // and the statement is prepared again afterwards.
+    void readsRunAgainWhenTheSessionLostTheirStatement_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("together");
+        for (bool together : {false, true}) {
+            const char* how = together ? ", opened together" : ", alone";
+            QTest::addRow("host deallocates all%s", how) << "DEALLOCATE ALL" << together;
+            QTest::addRow("column added%s", how)
+                << "ALTER TABLE public.produto ADD COLUMN nova int DEFAULT 7" << together;
+        }
+    }
+    void readsRunAgainWhenTheSessionLostTheirStatement() {
+        QFETCH(QString, change);
+        QFETCH(bool, together);
+        f->createProducts();
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT * FROM public.produto WHERE id = :ID");
+        TQuery other(nullptr, "Q2");
+        other.SetDatabaseName("Data_Base");
+        other.SQL().Add("SELECT count(*) N FROM public.produto");
+        const auto run = [&](int id) {
+            q.Close();
+            other.Close();
+            q.ParamByName("ID").SetAsInteger(id);
+            if (together)
+                TQuery::OpenTogether({&q, &other});
+            else
+                q.Open();
+            return q.FieldByName("NOME")->AsString();
+        };
+        run(1);
+        run(2);
+        QCOMPARE(preparedOnTheSession().size(), together ? 2 : 1);
+        if (change.startsWith("ALTER"))
+            f->db.exec(change);
+        else
+            QVERIFY(QSqlQuery(f->db.app()).exec(change));
+        QCOMPARE(run(3), QStringLiteral("arroz integral"));
+        if (change.startsWith("ALTER"))
+            QCOMPARE(q.FieldByName("NOVA")->AsInteger(), 7);
+        if (together)
+            QCOMPARE(other.FieldByName("N")->AsInteger(), 3);
+        run(1);
+        QCOMPARE(run(2), QStringLiteral("Feijão"));
+        QVERIFY(preparedOnTheSession().contains("SELECT * FROM public.produto WHERE id = $1"));
+    }
+
+    // Inside a transaction statements run unnamed: a statement the session lost cannot fail the
+    // transaction, which could not run it again.
+    void transactionRunsNoKeptStatement() {
+        f->createProducts();
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        nameOf(q, 1);
+        nameOf(q, 2);
+        QCOMPARE(preparedOnTheSession().size(), 1);
+        f->database.StartTransaction();
+        TQuery w(nullptr, "W");
+        w.SetDatabaseName("Data_Base");
+        w.SQL().Add("UPDATE public.produto SET obs = 'x' WHERE id = 1");
+        w.ExecSQL();
+        QVERIFY(QSqlQuery(f->db.app()).exec("DEALLOCATE ALL"));
+        QCOMPARE(nameOf(q, 3), QStringLiteral("arroz integral"));
+        f->database.Commit();
+        QCOMPARE(f->scalar("SELECT obs FROM public.produto WHERE id = 1").toString(), QStringLiteral("x"));
+    }
+
+    // Given back to the host, the session keeps none of the module's statements, and the host's
+    // own stay; handed over again at once, it keeps them.
+    void detachDropsTheKeptStatements() {
+        f->createProducts();
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("PREPARE do_host AS SELECT 1"));
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        nameOf(q, 1);
+        nameOf(q, 2);
+        q.Close();
+        f->database.AttachHandle(&f->handle);
+        QCOMPARE(preparedOnTheSession().size(), 1);
+        QCOMPARE(nameOf(q, 3), QStringLiteral("arroz integral"));
+        q.Close();
+        f->database.Detach();
+        QVERIFY(preparedOnTheSession().isEmpty());
+        QVERIFY(host.exec("EXECUTE do_host") && host.next());
+        QCOMPARE(host.value(0).toInt(), 1);
+    }
+
     // A write transaction waits a bounded time for a row another session holds, then fails
     // with the lock SQLSTATE, rolled back.
     void writeTransactionWaitsABoundedTimeForALock() {
