@@ -383,12 +383,13 @@ void TF_OrdemTransferencia::AtualizaCancelar() {
 void TF_OrdemTransferencia::cxGridPrincipalDBTableViewCustomDrawCell(TGridView*, TGridCanvas& ACanvas,
                                                                      const TGridCellViewInfo& AViewInfo,
                                                                      bool&) {
-    const QList<QPair<QString, TCheckBox*>> cores{
-        {"P", chkPendente}, {"L", chkLiberadoExpedicao}, {"E", chkExpedido},    {"T", chkEmTransito},
-        {"F", chkFechado},  {"C", chkCancelado},         {"R", chkRecepcionado}};
-    const QString situacao = AViewInfo.Value("SITUACAO").toString();
+    // Runs for every cell painted: the table of colours lives on the stack, nothing is allocated.
+    const std::pair<char16_t, TCheckBox*> cores[] = {
+        {u'P', chkPendente}, {u'L', chkLiberadoExpedicao}, {u'E', chkExpedido},    {u'T', chkEmTransito},
+        {u'F', chkFechado},  {u'C', chkCancelado},         {u'R', chkRecepcionado}};
+    const QString situacao = AViewInfo.Value(QStringLiteral("SITUACAO")).toString();
     for (const auto& [letra, chk] : cores)
-        if (situacao == letra)
+        if (situacao.size() == 1 && situacao.front() == letra)
             ACanvas.FontColor = FontColor(chk);
     if (AViewInfo.Selected) {
         ACanvas.FontColor = clWhite;
