@@ -6,6 +6,9 @@ namespace {
 
 // The server's date and time now (not at the start of the transaction), to the second.
 const QString Clock = QStringLiteral("CAST(clock_timestamp() AS timestamp(0))");
+// The same at the start of the statement: it stays fixed while the statement runs, so a bound
+// taken from it finds rows by an index (the clock read at each call cannot).
+const QString StatementClock = QStringLiteral("CAST(statement_timestamp() AS timestamp(0))");
 
 QString Call(const QString& routine, const QStringList& args) {
     return TPostgresDialect::RoutineName(routine) + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
@@ -29,7 +32,7 @@ QString TPostgresDialect::ServerClockSelect(const QString& alias) const {
 }
 
 QString TPostgresDialect::ServerDateExpression(int days) const {
-    const QString date = QStringLiteral("CAST(%1 AS date)").arg(Clock);
+    const QString date = QStringLiteral("CAST(%1 AS date)").arg(StatementClock);
     return days == 0 ? date : QStringLiteral("(%1 + %2)").arg(date).arg(days);
 }
 

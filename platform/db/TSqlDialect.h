@@ -19,8 +19,9 @@ public:
     virtual QString Name() const = 0;
     // SELECT of the server's current date and time as one column with the given alias.
     virtual QString ServerClockSelect(const QString& alias) const = 0;
-    // The day of the server's current date and time (as ServerClockSelect reads it) plus a number
-    // of days, as an expression of type date.
+    // The day of the server's date and time at the start of the statement (as ServerClockSelect
+    // reads it) plus a number of days, as an expression of type date that stays fixed while the
+    // statement runs, so that the server can find rows by it through an index.
     virtual QString ServerDateExpression(int days = 0) const = 0;
     // SELECT of the server's current instant as one column with the given alias: whole
     // milliseconds since 1970-01-01 00:00 UTC (as finely as the engine tells it), whatever the

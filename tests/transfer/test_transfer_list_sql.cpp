@@ -7,6 +7,9 @@
 #include "platform/db/TUpdateSQL.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
+#include "platform/db/TSqlDialect.h"
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <memory>
 
 namespace {
@@ -187,6 +190,34 @@ private slots:
         QFETCH(QList<int>, expected);
         auto q = lista(company, from, to, situations);
         QCOMPARE(ids(*q), expected);
+    }
+
+    // The opening's first search takes its 30 days from the server's date: the bounds stay fixed
+    // while the statement runs, so the server finds the window through the shipping date's index
+    // instead of reading every order of the history.
+    void firstSearchFindsItsDaysThroughTheDateIndex() {
+        const TSqlDialect& dialeto = f->database.Dialect();
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Assign(QStringList{"EXPLAIN"} + OrdemTransferenciaSQL::Lista(dialeto));
+        q.ParamByName("CODIGO_EMPRESA").SetAsFloat(1);
+        q.ParamByName("PERIODO").SetAsInteger(1);
+        q.ParamByName("DATA_INICIAL").SetServerExpression(dialeto.ServerDateExpression(-30));
+        q.ParamByName("DATA_FINAL").SetServerExpression(dialeto.ServerDateExpression());
+        for (const char* situacao : {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO", "EM_TRANSITO", "FECHADO",
+                                     "CANCELADO", "RECEPCIONADO"})
+            q.ParamByName(situacao).SetAsInteger(1);
+        // Reading every order is made as dear as the server allows: only a bound it can use in an
+        // index stands in the way.
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET enable_seqscan = off"));
+        q.Open();
+        QStringList plano;
+        for (q.First(); !q.Eof(); q.Next())
+            plano << q.Fields()[0]->AsString();
+        QVERIFY(host.exec("RESET enable_seqscan"));
+        const QString texto = plano.join('\n');
+        QVERIFY2(texto.contains(QRegularExpression("Index Cond: .*data_embarque >=")), qPrintable(texto));
     }
 
     void situationNeverListedIsPendingNorAnyOther() {
