@@ -193,21 +193,26 @@ void TDatabase::Detach(bool giveBackSettings) {
     // since never had ours.
     if (giveBackSettings && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() &&
         m_engine && m_engine->SameSession()) {
-        // What the engine kept on the session goes with them, in the same exchange.
-        TSqlCommand settings{SetSettingsSelect(int(SessionSettings.size()), false),
-                             NamesAndValues(SessionSettings, m_hostSettings),
-                             {},
-                             {}};
+        try {
+            RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
+                   NamesAndValues(SessionSettings, m_hostSettings));
+        } catch (const EDatabaseError&) {
+            // A host connection that no longer answers keeps nothing of ours.
+        }
+        // What the engine kept on the session goes after them, in an exchange of its own: its
+        // failure leaves the host's settings given back.
         std::vector<TSqlCommand> drops;
         for (const QString& sql : m_engine->DropKept())
             drops.push_back({sql, {}, {}, {}});
-        std::vector<TSqlCommand*> commands{&settings};
+        std::vector<TSqlCommand*> commands;
         for (TSqlCommand& d : drops)
             commands.push_back(&d);
-        try {
-            Run(commands);
-        } catch (const EDatabaseError&) {
-            // A host connection that no longer answers keeps nothing of ours.
+        if (!commands.empty()) {
+            try {
+                Run(commands);
+            } catch (const EDatabaseError&) {
+                // Nothing more runs on a connection that no longer answers.
+            }
         }
     }
     m_hostSettings.clear();

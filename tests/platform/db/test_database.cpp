@@ -808,6 +808,27 @@ private slots:
         QCOMPARE(host.value(0).toInt(), 1);
     }
 
+    // The drop of the kept statements fails (the login may not run a block of the server's
+    // language): the host has its settings back all the same.
+    void detachGivesTheSettingsBackWhenTheDropFails() {
+        f->createProducts();
+        f->db.exec("REVOKE USAGE ON LANGUAGE plpgsql FROM PUBLIC");
+        f->database.Detach();
+        QSqlQuery host(f->db.app());
+        QVERIFY(host.exec("SET plan_cache_mode = force_generic_plan"));
+        f->database.AttachHandle(&f->handle);
+        TQuery q(nullptr, "Q");
+        q.SetDatabaseName("Data_Base");
+        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        nameOf(q, 1);
+        nameOf(q, 2);
+        q.Close();
+        QCOMPARE(preparedOnTheSession().size(), 1);
+        f->database.Detach();
+        QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
+        QCOMPARE(host.value(0).toString(), QStringLiteral("force_generic_plan"));
+    }
+
     // A write transaction waits a bounded time for a row another session holds, then fails
     // with the lock SQLSTATE, rolled back.
     void writeTransactionWaitsABoundedTimeForALock() {
