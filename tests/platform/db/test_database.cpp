@@ -673,6 +673,17 @@ private slots:
         return q.FieldByName("NOME")->AsString();
     }
 
+    // The product named by its id, read twice: kept prepared on the session from then on.
+    std::unique_ptr<TQuery> keptProductRead() {
+        auto q = std::make_unique<TQuery>(nullptr, "Q");
+        q->SetDatabaseName("Data_Base");
+        q->SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
+        nameOf(*q, 1);
+        nameOf(*q, 2);
+        q->Close();
+        return q;
+    }
+
     // A read that runs again is prepared on the session with its second run and from then on
     // runs by name, its text no longer sent; each run reads with its own values.
     void readRunAgainIsPreparedOnce() {
@@ -769,11 +780,7 @@ private slots:
     // transaction, which could not run it again.
     void transactionRunsNoKeptStatement() {
         f->createProducts();
-        TQuery q(nullptr, "Q");
-        q.SetDatabaseName("Data_Base");
-        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
-        nameOf(q, 1);
-        nameOf(q, 2);
+        const std::unique_ptr<TQuery> q = keptProductRead();
         QCOMPARE(preparedOnTheSession().size(), 1);
         f->database.StartTransaction();
         TQuery w(nullptr, "W");
@@ -781,7 +788,7 @@ private slots:
         w.SQL().Add("UPDATE public.produto SET obs = 'x' WHERE id = 1");
         w.ExecSQL();
         QVERIFY(QSqlQuery(f->db.app()).exec("DEALLOCATE ALL"));
-        QCOMPARE(nameOf(q, 3), QStringLiteral("arroz integral"));
+        QCOMPARE(nameOf(*q, 3), QStringLiteral("arroz integral"));
         f->database.Commit();
         QCOMPARE(f->scalar("SELECT obs FROM public.produto WHERE id = 1").toString(), QStringLiteral("x"));
     }
@@ -792,16 +799,11 @@ private slots:
         f->createProducts();
         QSqlQuery host(f->db.app());
         QVERIFY(host.exec("PREPARE do_host AS SELECT 1"));
-        TQuery q(nullptr, "Q");
-        q.SetDatabaseName("Data_Base");
-        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
-        nameOf(q, 1);
-        nameOf(q, 2);
-        q.Close();
+        const std::unique_ptr<TQuery> q = keptProductRead();
         f->database.AttachHandle(&f->handle);
         QCOMPARE(preparedOnTheSession().size(), 1);
-        QCOMPARE(nameOf(q, 3), QStringLiteral("arroz integral"));
-        q.Close();
+        QCOMPARE(nameOf(*q, 3), QStringLiteral("arroz integral"));
+        q->Close();
         f->database.Detach();
         QVERIFY(preparedOnTheSession().isEmpty());
         QVERIFY(host.exec("EXECUTE do_host") && host.next());
@@ -817,12 +819,7 @@ private slots:
         QSqlQuery host(f->db.app());
         QVERIFY(host.exec("SET plan_cache_mode = force_generic_plan"));
         f->database.AttachHandle(&f->handle);
-        TQuery q(nullptr, "Q");
-        q.SetDatabaseName("Data_Base");
-        q.SQL().Add("SELECT nome FROM public.produto WHERE id = :ID");
-        nameOf(q, 1);
-        nameOf(q, 2);
-        q.Close();
+        const std::unique_ptr<TQuery> q = keptProductRead();
         QCOMPARE(preparedOnTheSession().size(), 1);
         f->database.Detach();
         QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
