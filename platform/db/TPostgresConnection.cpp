@@ -348,11 +348,13 @@ bool PreparedGone(const TSqlCommand& command) {
 
 // The statements prepared on each session, by text, shared by every engine on that session, so
 // that a connection handed over again keeps them. A statement is prepared the second time its
-// text runs; a session keeps at most Limit of them.
-// The names carry a tag of their own per load of the module, so that statements a former load left
-// on the host's session never stand in the way.
+// text runs; a session keeps at most Limit of them, and counts the runs of at most Texts texts
+// (those that ran once make room when there are more). The names carry a tag of their own per
+// load of the module, so that statements a former load left on the host's session never stand in
+// the way.
 struct Prepared {
     static constexpr int Limit = 256;
+    static constexpr int Texts = 1024;
     static constexpr const char* Prefix = "morva_ot_";
     struct Entry {
         QByteArray name;
@@ -405,15 +407,22 @@ std::vector<Way> WaysOf(PGconn* session, const std::vector<TSqlCommand*>& comman
         }
         auto entry = prepared.bySql.find(sqls[i]);
         if (entry == prepared.bySql.end()) {
-            if (prepared.bySql.size() >= Prepared::Limit)
+            if (prepared.bySql.size() >= Prepared::Texts)
+                prepared.bySql.removeIf([](const auto& e) { return e.value().name.isEmpty(); });
+            if (prepared.bySql.size() >= Prepared::Texts)
                 continue;
             entry = prepared.bySql.insert(sqls[i], {});
         }
         if (entry->ready) {
             ways[i].name = entry->name;
         } else if (++entry->runs >= 2) {
-            if (entry->name.isEmpty())
+            if (entry->name.isEmpty()) {
+                const auto named = std::count_if(prepared.bySql.cbegin(), prepared.bySql.cend(),
+                                                 [](const Prepared::Entry& e) { return !e.name.isEmpty(); });
+                if (named >= Prepared::Limit)
+                    continue;
                 entry->name = Prefix() + QByteArray::number(++prepared.next);
+            }
             ways[i] = {entry->name, true};
             preparing.insert(sqls[i]);
         }

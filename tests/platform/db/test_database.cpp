@@ -726,6 +726,20 @@ private slots:
         QCOMPARE(preparedOnTheSession().size(), 1);
     }
 
+    // Texts that run once (each a search of its own) never crowd out one that runs again, and the
+    // session keeps at most 256 statements.
+    void keptStatementsAreBounded() {
+        for (int i = 0; i < 1100; ++i)
+            one(QStringLiteral("SELECT %1 AS X").arg(i));
+        for (int run = 0; run < 2; ++run)
+            QCOMPARE(one("SELECT 'de novo' AS X").toString(), QStringLiteral("de novo"));
+        QCOMPARE(preparedOnTheSession(), QStringList{"SELECT 'de novo' AS X"});
+        for (int i = 0; i < 300; ++i)
+            for (int run = 0; run < 2; ++run)
+                QCOMPARE(one(QStringLiteral("SELECT %1 AS Y").arg(i)).toInt(), i);
+        QCOMPARE(preparedOnTheSession().size(), 256);
+    }
+
     // The host drops the session's prepared statements, or a table changes the columns a kept
     // statement reads: the next run, alone or opened with others, still reads what is there now,
     // and the statement is prepared again afterwards.
