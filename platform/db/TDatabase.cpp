@@ -201,17 +201,12 @@ void TDatabase::Detach(bool giveBackSettings) {
         }
         // What the engine kept on the session goes after them, in an exchange of its own: its
         // failure leaves the host's settings given back.
-        std::vector<TSqlCommand> drops;
-        for (const QString& sql : m_engine->DropKept())
-            drops.push_back({sql, {}, {}, {}});
-        std::vector<TSqlCommand*> commands;
-        for (TSqlCommand& d : drops)
-            commands.push_back(&d);
-        if (!commands.empty()) {
+        const QString drop = m_engine->DropKept();
+        if (!drop.isEmpty()) {
             try {
-                Run(commands);
+                RunNow(drop);
             } catch (const EDatabaseError&) {
-                // Nothing more runs on a connection that no longer answers.
+                // The statements stay with the session until it ends.
             }
         }
     }

@@ -367,7 +367,7 @@ struct Prepared {
 };
 
 // "morva_ot_" and this load's tag.
-const QByteArray& Prefix() {
+const QByteArray& NamePrefix() {
     static const QByteArray prefix =
         Prepared::Prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36) + '_';
     return prefix;
@@ -421,7 +421,7 @@ std::vector<Way> WaysOf(PGconn* session, const std::vector<TSqlCommand*>& comman
                                                  [](const Prepared::Entry& e) { return !e.name.isEmpty(); });
                 if (named >= Prepared::Limit)
                     continue;
-                entry->name = Prefix() + QByteArray::number(++prepared.next);
+                entry->name = NamePrefix() + QByteArray::number(++prepared.next);
             }
             ways[i] = {entry->name, true};
             preparing.insert(sqls[i]);
@@ -481,7 +481,7 @@ PGconn* TPostgresConnection::Session() const {
     return SessionOf(QSqlDatabase::database(m_connectionName, false));
 }
 
-std::vector<QString> TPostgresConnection::DropKept() {
+QString TPostgresConnection::DropKept() {
     PGconn* session = Session();
     if (!session || !SameSession())
         return {};
@@ -496,11 +496,11 @@ std::vector<QString> TPostgresConnection::DropKept() {
         return {};
     // Every statement of the module's on the session goes, also one that a former load left;
     // the block cannot fail for a statement the host already dropped.
-    return {QStringLiteral(
-                "DO $$DECLARE n text; BEGIN FOR n IN SELECT name FROM pg_catalog.pg_prepared_statements "
-                "WHERE pg_catalog.starts_with(name, '%1') LOOP "
-                "EXECUTE 'DEALLOCATE ' || pg_catalog.quote_ident(n); END LOOP; END$$")
-                .arg(QLatin1String(Prepared::Prefix))};
+    return QStringLiteral(
+               "DO $$DECLARE n text; BEGIN FOR n IN SELECT name FROM pg_catalog.pg_prepared_statements "
+               "WHERE pg_catalog.starts_with(name, '%1') LOOP "
+               "EXECUTE 'DEALLOCATE ' || pg_catalog.quote_ident(n); END LOOP; END$$")
+        .arg(QLatin1String(Prepared::Prefix));
 }
 
 QString TPostgresConnection::Placeholder(int index) const {
@@ -646,29 +646,24 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
         return;
     }
     LiberaSessao(session);
-    const std::vector<QByteArray> sqls{commands[0]->sql.toUtf8()};
-    const std::vector<Way> ways = WaysOf(session, commands, sqls);
-    if (ways[0].prepare) {
-        // Prepared and run in one exchange.
-        SendAs(session, commands, sqls, ways);
+    std::vector<QByteArray> sqls{commands[0]->sql.toUtf8()};
+    std::vector<Way> ways = WaysOf(session, commands, sqls);
+    if (!ways[0].name.isEmpty()) {
+        // By name (prepared first when it is not yet) through the pipeline, which runs the
+        // statement again unnamed when the session lost it: still one exchange.
+        SendAs(session, commands, std::move(sqls), std::move(ways));
         Receive(commands);
         return;
     }
     // The first result is the statement's: a session the server ended answers with its reason
     // (SQLSTATE 57P01) before the client library finds the connection closed.
-    PGresult* result = ::Send(session, *commands[0], sqls[0], ways[0]) ? PQgetResult(session) : nullptr;
+    PGresult* result = ::Send(session, *commands[0], sqls[0]) ? PQgetResult(session) : nullptr;
     if (result)
         Take(session, result, *commands[0]);
     else
         commands[0]->error = ErrorOf(session, nullptr);
     while (PGresult* rest = PQgetResult(session))
         PQclear(rest);
-    if (AfterBatch(session, commands, ways, sqls, {false})) {
-        commands[0]->result = TSqlResult();
-        commands[0]->error.reset();
-        SendAs(session, commands, sqls, {Way()});
-        Receive(commands);
-    }
 }
 
 std::unique_ptr<TSqlConnection> TSqlConnection::ForConnection(const QString& connectionName) {

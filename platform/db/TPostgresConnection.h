@@ -20,7 +20,7 @@ public:
     QString Placeholder(int index) const override;
     bool Lost() const override;
     bool SameSession() const override;
-    std::vector<QString> DropKept() override;
+    QString DropKept() override;
 
     // The client library's session of a Qt PostgreSQL connection; nullptr when it is not open.
     static PGconn* SessionOf(const QSqlDatabase& database);

@@ -61,9 +61,10 @@ public:
     // Whether the connection still runs on the session the engine was made on: a connection
     // closed and opened again under the same name has a session of its own.
     virtual bool SameSession() const = 0;
-    // The statements that drop what the engine keeps on the session for its own use (statements
-    // kept prepared), which it forgets; run before the session goes back to the host for good.
-    virtual std::vector<QString> DropKept() { return {}; }
+    // The statement that drops what the engine keeps on the session for its own use (statements
+    // kept prepared), which it forgets; empty when there is nothing. Run before the session goes
+    // back to the host for good.
+    virtual QString DropKept() { return {}; }
 
     // The engine of the Qt connection's driver, running on that connection's own session (named
     // by its Qt connection name, looked up at each run, so that a connection the host closed is
