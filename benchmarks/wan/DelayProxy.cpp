@@ -81,6 +81,7 @@ DelayProxy::DelayProxy(const std::string& serverSocket) : m_serverSocket(serverS
         throw std::runtime_error("delay proxy: socket path too long: " + serverSocket);
     if (pipe(m_wake) != 0)
         Falha("pipe");
+    SemBloqueio(m_wake[0]);
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     if (m_listener < 0)
         Falha("socket");
@@ -112,6 +113,9 @@ DelayProxy::~DelayProxy() {
 
 void DelayProxy::SetRoundTrip(std::chrono::microseconds rtt) {
     m_halfDelayNs = std::chrono::duration_cast<std::chrono::nanoseconds>(rtt).count() / 2;
+    // The thread may sleep with no limit: it starts polling now, before the client's first bytes.
+    const char c = 0;
+    [[maybe_unused]] const ssize_t n = write(m_wake[1], &c, 1);
 }
 
 void DelayProxy::Reset() {
@@ -167,16 +171,27 @@ void DelayProxy::Serve() {
                 if (!w->ended)
                     fds.push_back({w->from, POLLIN, 0});
             }
+        // While it delays, the proxy polls without sleeping: a sleeping thread wakes a fraction
+        // of a millisecond late, and now and then a few, which would add to the delay asked for,
+        // both when bytes are due and when they arrive.
         timespec espera{};
-        timespec* limite = nullptr;
-        if (next != Clock::time_point::max()) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count();
-            espera.tv_sec = ns / 1000000000;
-            espera.tv_nsec = ns % 1000000000;
-            limite = &espera;
+        timespec* limite = &espera;
+        if (m_halfDelayNs.load() == 0) {
+            if (next == Clock::time_point::max()) {
+                limite = nullptr;
+            } else {
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count();
+                espera.tv_sec = ns / 1000000000;
+                espera.tv_nsec = ns % 1000000000;
+            }
         }
         if (ppoll(fds.data(), fds.size(), limite, nullptr) < 0 && errno != EINTR)
             Falha("poll");
+        if (fds[0].revents & POLLIN) {
+            char drained[64];
+            while (read(m_wake[0], drained, sizeof(drained)) > 0) {
+            }
+        }
         if (fds[1].revents & POLLIN)
             Accept();
         for (auto it = m_links.begin(); it != m_links.end();) {

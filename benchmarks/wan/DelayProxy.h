@@ -1,6 +1,7 @@
 // A loopback TCP proxy in front of a PostgreSQL server's Unix socket, on a thread of its own, that
 // makes a branch office of this machine: what passes is held back half a round-trip time in each
-// direction, in order and at full speed, and the client's round trips are counted on the wire with
+// direction, in order and at full speed (while it delays, its thread polls instead of sleeping, so
+// that nothing is added to the delay), and the client's round trips are counted on the wire with
 // the statements each one carried.
 #pragma once
 

@@ -4,13 +4,16 @@
 -- another connection's rows. A session is its backend id together with the backend's start
 -- time, so a later connection that happens to get the same id does not inherit stale rows.
 
--- pg_stat_activity shows backend_start only to a role with the rights of the backend's login;
--- once the session enables morva_user it would read null, so the function runs with its owner's
--- rights (the owner loads the database and reads every backend's activity).
+-- The activity statistics show backend_start only to a role with the rights of the backend's
+-- login; once the session enables morva_user it would read null, so the function runs with its
+-- owner's rights (the owner loads the database and reads every backend's activity). It asks for
+-- its own backend alone: the policies below call it at every statement on these tables, and the
+-- pg_stat_activity view would build a row for every backend of the server and join them with the
+-- databases and roles each time.
 CREATE FUNCTION morva.inicio_sessao() RETURNS timestamptz
   LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER
   SET search_path = pg_catalog, pg_temp
-  AS $$ SELECT backend_start FROM pg_catalog.pg_stat_activity WHERE pid = pg_catalog.pg_backend_pid() $$;
+  AS $$ SELECT backend_start FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) $$;
 
 CREATE TABLE morva.morva_session (
   name          text NOT NULL,

@@ -45,8 +45,10 @@ int TGridHeader::BandHeight() const {
     return QFontMetrics(fontOf(m_view->Styles().BandHeader, m_view->font())).height() + 6;
 }
 
+// The height comes from the header's fonts alone; the base class would measure every caption for
+// a width that a horizontal header of a table does not use, at each reset of the columns.
 QSize TGridHeader::sizeHint() const {
-    return {QHeaderView::sizeHint().width(), CaptionHeight() + BandHeight()};
+    return {length(), CaptionHeight() + BandHeight()};
 }
 
 // The adjacent visible sections (in visual order) of the same band as the given section.

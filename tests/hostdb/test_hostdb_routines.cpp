@@ -89,6 +89,14 @@ private slots:
                  1);
         QCOMPARE(value(db->app(), "SELECT count(*) FROM morva.morva_session").toInt(), 2);
 
+        // A row left by an earlier backend that had this one's id is not this session's.
+        const int myPid = value(db->app(), "SELECT pg_backend_pid()").toInt();
+        exec(db->admin(),
+             "INSERT INTO morva.morva_session (name, c_value, n_value, pid, inicio_sessao) "
+             "VALUES ('*BDE*LANGUAGE', '9', 9, ?, now() - interval '1 day')",
+             {myPid});
+        QCOMPARE(value(db->app(), "SELECT count(*) FROM morva.morva_session").toInt(), 2);
+
         // A row cannot be written in another connection's name.
         const int otherPid = value(other, "SELECT pg_backend_pid()").toInt();
         QVERIFY(!tryExec(db->app(), "INSERT INTO morva.morva_session (name, pid) VALUES ('*BDE*X', ?)",

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +107,7 @@ private slots:
     void bandsSpanTheirColumns();
     void autoWidthSharesTheViewWidth();
     void rowsKeepAFixedHeight();
+    void cellTextsOnTheScreenAsLaidOut();
     void captionsFollowTheLanguage();
     void emptyGridTextComesFromTheLocalizer();
 };
@@ -333,6 +336,56 @@ void TestView::rowsKeepAFixedHeight() {
     items.ds.Close();
     items.ds.Open();
     QCOMPARE(rows->sectionSize(0), f.view->RowHeight());
+}
+
+// Cells draw a plain Latin text from the font's glyphs and lay out any other; a text with a soft
+// hyphen inside (which a layout hides) is laid out, so each plain text must paint the pixels of its
+// twin with the hyphen: left, right and centred, with accents and kerning pairs.
+void TestView::cellTextsOnTheScreenAsLaidOut() {
+    const QStringList texts = {"Pendente", "Liberado Expedição", "AVATAR Wave LT", "ÇÃO 1.234,50",
+                               "Tá (0,5)"};
+    MemoryDataSet ds({{"E", ftString}, {"D", ftString}, {"C", ftString}}, {});
+    // Row 4k holds a text and row 4k + 2 its twin: both even, so alike in colours.
+    for (const QString& t : texts) {
+        const QString twin = t.left(1) + QChar(0x00AD) + t.mid(1);
+        ds.Rows << QVariantList{t, t, t} << QVariantList{"", "", ""} << QVariantList{twin, twin, twin}
+                << QVariantList{"", "", ""};
+    }
+    TDataSource source;
+    source.SetDataSet(&ds);
+    ds.Open();
+    QWidget form;
+    TGrid* grid = new TGrid(&form, "cxGridPrincipal");
+    TGridView* view = new TGridView(grid, "cxGridPrincipalDBTableView");
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    for (int i = 0; i < 3; ++i) {
+        TGridColumn* column = view->CreateColumn(QString("col%1").arg(i));
+        column->SetFieldName(ds.Fields()[i]->FieldName());
+        column->SetWidth(160);
+        column->SetAlignment(alignments[i]);
+    }
+    view->SetDataSource(&source);
+    grid->resize(520, 480);
+    form.resize(520, 480);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ds.MoveToRow(1); // the current row is a blank one, away from the texts
+    view->viewport()->repaint();
+    const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
+    const auto cell = [&](int row, int column) {
+        const QRect r = view->visualRect(view->DataModel()->index(row, column));
+        return screen.copy(QRect(view->viewport()->mapTo(&form, r.topLeft()), r.size()));
+    };
+    for (int k = 0; k < texts.size(); ++k)
+        for (int column = 0; column < 3; ++column) {
+            const QImage plain = cell(4 * k, column), twin = cell(4 * k + 2, column);
+            QVERIFY2(plain == twin, qPrintable(QString("%1 in column %2").arg(texts[k]).arg(column)));
+            QSet<QRgb> colours;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x)
+                    colours.insert(plain.pixel(x, y));
+            QVERIFY2(colours.size() > 3, qPrintable(texts[k] + " not drawn"));
+        }
 }
 
 void TestView::captionsFollowTheLanguage() {
