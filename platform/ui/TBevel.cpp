@@ -1,5 +1,7 @@
 #include "TBevel.h"
 
+#include "StraightLine.h"
+
 #include <QPainter>
 
 TBevel::TBevel(QWidget* parent, const QString& name) : QWidget(parent) {
@@ -11,8 +13,6 @@ TBevel::TBevel(QWidget* parent, const QString& name) : QWidget(parent) {
 void TBevel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int y = height() - 2;
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(0, y, width() - 1, y);
-    p.setPen(Qt::white);
-    p.drawLine(0, y + 1, width() - 1, y + 1);
+    DrawStraightLine(p, {0, y}, {width() - 1, y}, QColor(128, 128, 128));
+    DrawStraightLine(p, {0, y + 1}, {width() - 1, y + 1}, Qt::white);
 }

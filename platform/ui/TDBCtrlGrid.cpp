@@ -1,5 +1,6 @@
 #include "TDBCtrlGrid.h"
 
+#include "StraightLine.h"
 #include "TApplication.h"
 #include "TFieldDataLink.h"
 
@@ -85,11 +86,11 @@ void TDBCtrlGrid::paintEvent(QPaintEvent*) {
     const int rows = data && data->Active() ? data->RowCount() : 0;
     const int current = data && data->Active() ? data->CurrentRow() : -1;
     const QList<QWidget*> controls = m_panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    painter.setPen(palette().color(QPalette::Mid));
+    const QColor divider = palette().color(QPalette::Mid);
     for (int slot = 0; slot < m_rowCount; ++slot) {
         const int row = m_top + slot;
         const int y = slot * m_panelHeight;
-        painter.drawLine(0, y + m_panelHeight - 1, width(), y + m_panelHeight - 1);
+        DrawStraightLine(painter, {0, y + m_panelHeight - 1}, {width(), y + m_panelHeight - 1}, divider);
         if (row >= rows || row == current)
             continue;
         for (QWidget* control : controls) {

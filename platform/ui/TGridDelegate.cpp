@@ -192,7 +192,10 @@ void drawCellText(QPainter* painter, const QRect& rect, Qt::Alignment align, con
 
 void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
-    m_view->drawGuarded([&] { paintCell(painter, option, index); });
+    // The cell's last pixel column and row belong to the view's grid lines.
+    QStyleOptionViewItem cell = option;
+    cell.rect.adjust(0, 0, -1, -1);
+    m_view->drawGuarded([&] { paintCell(painter, cell, index); });
 }
 
 void TGridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option,

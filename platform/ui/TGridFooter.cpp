@@ -1,5 +1,6 @@
 #include "TGridFooter.h"
 
+#include "StraightLine.h"
 #include "TDataSetTableModel.h"
 #include "TGridView.h"
 
@@ -27,12 +28,11 @@ void TGridFooter::paintEvent(QPaintEvent*) {
         // A sunken cell under the column, inset so that neighbouring cells stay apart.
         const QRect cell(header->sectionViewportPosition(section) + 2, 2, header->sectionSize(section) - 4,
                          height() - 5);
-        p.setPen(style.Color.darker(160));
-        p.drawLine(cell.topLeft(), cell.topRight());
-        p.drawLine(cell.topLeft(), cell.bottomLeft());
-        p.setPen(style.Color.lighter(130));
-        p.drawLine(cell.bottomLeft(), cell.bottomRight());
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        const QColor dark = style.Color.darker(160), light = style.Color.lighter(130);
+        DrawStraightLine(p, cell.topLeft(), cell.topRight(), dark);
+        DrawStraightLine(p, cell.topLeft(), cell.bottomLeft(), dark);
+        DrawStraightLine(p, cell.bottomLeft(), cell.bottomRight(), light);
+        DrawStraightLine(p, cell.topRight(), cell.bottomRight(), light);
         p.setPen(style.TextColor);
         QString sum;
         m_view->drawGuarded([&] { sum = m_view->FooterText(column); });

@@ -1,5 +1,6 @@
 #include "TGridHeader.h"
 
+#include "StraightLine.h"
 #include "TGridView.h"
 
 #include <QContextMenuEvent>
@@ -17,12 +18,11 @@ QFont fontOf(const TGridStyle& style, const QFont& fallback) {
 // A raised cell: the style's colour with a light top-left and a dark bottom-right edge.
 void paintButtonFace(QPainter* p, const QRect& r, const QColor& color) {
     p->fillRect(r, color);
-    p->setPen(color.lighter(130));
-    p->drawLine(r.topLeft(), r.topRight());
-    p->drawLine(r.topLeft(), r.bottomLeft());
-    p->setPen(color.darker(160));
-    p->drawLine(r.bottomLeft(), r.bottomRight());
-    p->drawLine(r.topRight(), r.bottomRight());
+    const QColor light = color.lighter(130), dark = color.darker(160);
+    DrawStraightLine(*p, r.topLeft(), r.topRight(), light);
+    DrawStraightLine(*p, r.topLeft(), r.bottomLeft(), light);
+    DrawStraightLine(*p, r.bottomLeft(), r.bottomRight(), dark);
+    DrawStraightLine(*p, r.topRight(), r.bottomRight(), dark);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ TGridView::TGridView(QWidget* parent, const QString& name) : TControl<QTableView
     setCornerButtonEnabled(false);
     // Rows never size to their contents: a million rows reset and paint as fast as ten.
     verticalHeader()->hide();
+    // The lines between cells are filled by the view's own paint (see paintGridLines).
+    setShowGrid(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(RowHeight());
@@ -215,13 +217,59 @@ void TGridView::resizeEvent(QResizeEvent* event) {
 
 void TGridView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
-    if (m_model->rowCount() > 0)
+    if (m_model->rowCount() > 0) {
+        paintGridLines(event->rect());
         return;
+    }
     QPainter p(viewport());
     p.setPen(m_styles.Content.TextColor.isValid() ? m_styles.Content.TextColor
                                                   : palette().color(QPalette::Text));
     p.drawText(viewport()->rect().adjusted(4, 6, -4, 0), Qt::AlignHCenter | Qt::AlignTop,
                TLocalizer::Text(GridTexts::NoData, "<Sem dados para exibir>"));
+}
+
+// The lines of a table's grid, where the table would stroke them (the last pixel of each row and
+// column, as far as the rows and columns reach), in its style's colour, filled as rectangles: the
+// table's own strokes cost its paint a per-pixel pass. The cells leave those pixels to the lines
+// (TGridDelegate::paint).
+void TGridView::paintGridLines(const QRect& dirty) {
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    QRect area = dirty;
+    area.setRight(qMin(area.right(), columns->length() - columns->offset() - 1));
+    area.setBottom(qMin(area.bottom(), rows->length() - rows->offset() - 1));
+    if (area.isEmpty())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QPainter p(viewport());
+    const auto visualRange = [](const QHeaderView* h, int from, int to) {
+        const int first = h->visualIndexAt(from), last = h->visualIndexAt(to);
+        return std::pair{first < 0 ? 0 : first, last < 0 ? h->count() - 1 : last};
+    };
+    const auto [top, bottom] = visualRange(rows, area.top(), area.bottom());
+    for (int v = top; v <= bottom; ++v) {
+        const int row = rows->logicalIndex(v);
+        if (rows->isSectionHidden(row))
+            continue;
+        const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+        p.fillRect(QRect(area.left(), y, area.width(), 1), color);
+    }
+    const auto [left, right] = visualRange(columns, area.left(), area.right());
+    for (int v = left; v <= right; ++v) {
+        const int column = columns->logicalIndex(v);
+        if (columns->isSectionHidden(column))
+            continue;
+        const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+        p.fillRect(QRect(x, area.top(), 1, area.height()), color);
+    }
+}
+
+QRect TGridView::visualRect(const QModelIndex& index) const {
+    const QRect r = QTableView::visualRect(index);
+    return r.isValid() ? r.adjusted(0, 0, -1, -1) : r;
 }
 
 void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

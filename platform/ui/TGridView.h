@@ -95,6 +95,10 @@ public:
     virtual int BandCount() const { return 0; }
     virtual QString BandCaption(int index) const;
 
+    // A cell's rectangle without the grid line on its right and bottom, as a table with its own
+    // grid gives it.
+    QRect visualRect(const QModelIndex& index) const override;
+
     // Called by the columns when a setting changed.
     void ColumnChanged(TGridColumn* column);
     // Called by a column asked to sort: marks it (clearing the others) and sorts the rows.
@@ -104,6 +108,7 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void paintGridLines(const QRect& dirty);
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

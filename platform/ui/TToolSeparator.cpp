@@ -1,5 +1,7 @@
 #include "TToolSeparator.h"
 
+#include "StraightLine.h"
+
 #include <QPainter>
 
 TToolSeparator::TToolSeparator(QWidget* parent, const QString& name, int width, bool divider)
@@ -14,8 +16,6 @@ void TToolSeparator::paintEvent(QPaintEvent*) {
         return;
     QPainter p(this);
     const int x = width() / 2 - 1;
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(x, 2, x, height() - 3);
-    p.setPen(Qt::white);
-    p.drawLine(x + 1, 2, x + 1, height() - 3);
+    DrawStraightLine(p, {x, 2}, {x, height() - 3}, QColor(128, 128, 128));
+    DrawStraightLine(p, {x + 1, 2}, {x + 1, height() - 3}, Qt::white);
 }

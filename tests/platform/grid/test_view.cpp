@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +111,7 @@ private slots:
     void autoWidthSharesTheViewWidth();
     void rowsKeepAFixedHeight();
     void cellTextsOnTheScreenAsLaidOut();
+    void gridLinesCloseEachCell();
     void captionsFollowTheLanguage();
     void emptyGridTextComesFromTheLocalizer();
 };
@@ -386,6 +390,43 @@ void TestView::cellTextsOnTheScreenAsLaidOut() {
                     colours.insert(plain.pixel(x, y));
             QVERIFY2(colours.size() > 3, qPrintable(texts[k] + " not drawn"));
         }
+}
+
+// The lines between cells: the last pixel column and row of each cell, in the style's grid colour,
+// as far as the rows and columns reach, also scrolled sideways; the cells keep their own pixels.
+void TestView::gridLinesCloseEachCell() {
+    Items items;
+    Form f(items);
+    QStyleOptionViewItem option;
+    option.initFrom(f.view);
+    const QColor grid =
+        QColor::fromRgba(QRgb(f.view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, f.view)));
+    f.view->ColumnByFieldName("QUANTIDADE")->SetWidth(400); // wider than the view: it scrolls
+    for (const int scrolled : {0, 1}) {
+        f.view->horizontalScrollBar()->setValue(scrolled);
+        QCOMPARE(f.view->horizontalHeader()->offset() > 0, scrolled > 0);
+        const QImage picture = f.picture();
+        const QPoint origin = f.view->viewport()->mapTo(f.view, QPoint(0, 0));
+        for (int row = 0; row < items.ds.RowCount(); ++row)
+            for (int column = 0; column < 4; ++column) {
+                const QRect cell = f.view->visualRect(f.view->DataModel()->index(row, column));
+                if (cell.right() + 1 >= f.view->viewport()->width() || cell.right() < 0)
+                    continue;
+                const QString where =
+                    QString("row %1 column %2 scrolled %3").arg(row).arg(column).arg(scrolled);
+                QVERIFY2(picture.pixelColor(origin + QPoint(cell.right() + 1, cell.center().y())) == grid,
+                         qPrintable(where));
+                QVERIFY2(picture.pixelColor(origin + QPoint(cell.center().x(), cell.bottom() + 1)) == grid,
+                         qPrintable(where));
+                QVERIFY2(picture.pixelColor(origin + QPoint(cell.right(), cell.top() + 2)) != grid,
+                         qPrintable(where));
+            }
+        // Under the last row the view is empty.
+        const QRect last = f.view->visualRect(f.view->DataModel()->index(items.ds.RowCount() - 1, 0));
+        const int below = last.bottom() + 6;
+        for (int x = 0; x < f.view->viewport()->width(); ++x)
+            QVERIFY(picture.pixelColor(origin + QPoint(x, below)) != grid);
+    }
 }
 
 void TestView::captionsFollowTheLanguage() {
