@@ -242,6 +242,49 @@ EDatabaseError ErrorOf(PGconn* session, const PGresult* result) {
                           !session || PQstatus(session) == CONNECTION_BAD);
 }
 
+// A statement's rows that the client library handed over one by one, joined into one result with
+// its command tag: the library keeps the row-by-row mode that the host's driver chose for its last
+// query (a forward-only one) for the first statement of a pipeline. The rows' error, when they
+// stopped short, is the statement's.
+PGresult* JoinedRows(PGconn* session, PGresult* first) {
+    std::vector<PGresult*> rows{first};
+    PGresult* end = nullptr;
+    while ((end = PQgetResult(session)) && PQresultStatus(end) == PGRES_SINGLE_TUPLE)
+        rows.push_back(end);
+    PGresult* joined = nullptr;
+    if (end && PQresultStatus(end) == PGRES_TUPLES_OK) {
+        joined = PQcopyResult(end, PG_COPYRES_ATTRS);
+        for (int r = 0; joined && r < int(rows.size()); ++r)
+            for (int c = 0; c < PQnfields(rows[r]); ++c) {
+                const bool null = PQgetisnull(rows[r], 0, c);
+                if (!PQsetvalue(joined, r, c, null ? nullptr : PQgetvalue(rows[r], 0, c),
+                                null ? -1 : PQgetlength(rows[r], 0, c))) {
+                    PQclear(joined);
+                    joined = nullptr;
+                    break;
+                }
+            }
+        PQclear(end);
+        end = nullptr;
+    }
+    for (PGresult* row : rows)
+        PQclear(row);
+    if (end)
+        return end;
+    return joined ? joined : PQmakeEmptyPGresult(session, PGRES_FATAL_ERROR);
+}
+
+// The next result of a pipeline, with the end of its statement's results read past.
+PGresult* NextResult(PGconn* session) {
+    PGresult* result = PQgetResult(session);
+    if (result && PQresultStatus(result) == PGRES_SINGLE_TUPLE)
+        result = JoinedRows(session, result);
+    if (result)
+        while (PGresult* rest = PQgetResult(session))
+            PQclear(rest);
+    return result;
+}
+
 // Takes a statement's result into its command and frees it.
 void Take(PGconn* session, PGresult* result, TSqlCommand& command) {
     const ExecStatusType status = PQresultStatus(result);
@@ -579,14 +622,7 @@ void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
     }
     std::optional<EDatabaseError> failure;
     std::vector<bool> preparedOk(commands.size(), false);
-    // The next result of the pipeline, with the end of its statement's results read past.
-    const auto next = [session] {
-        PGresult* result = PQgetResult(session);
-        if (result)
-            while (PGresult* rest = PQgetResult(session))
-                PQclear(rest);
-        return result;
-    };
+    const auto next = [session] { return NextResult(session); };
     for (size_t i = 0; i < commands.size(); ++i) {
         TSqlCommand& c = *commands[i];
         if (i < sent && i < ways.size() && ways[i].prepare) {

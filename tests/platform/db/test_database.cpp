@@ -1,9 +1,9 @@
 // The connection: attaching to the host's handle, connecting by itself from its parameters,
 // the alias registry, the datasets open on it and transactions.
 #include "DbFixture.h"
+#include "WireTrace.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
-#include "WireTrace.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -250,7 +250,8 @@ private slots:
         QSqlQuery host(f->db.app());
         QVERIFY(host.exec("SET plan_cache_mode = " + hostSetting));
         f->database.AttachHandle(&f->handle);
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
         f->database.Detach();
         QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
         QCOMPARE(host.value(0).toString(), hostSetting);
@@ -296,7 +297,8 @@ private slots:
     // The host closed its connection and opened it again under the same name: the new session
     // never had the module's settings, so the attach to it leaves the host's own as they are.
     void reopenedHostConnectionKeepsItsOwnSettings() {
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
         f->db.app().close();
         QVERIFY(f->db.app().open());
         QSqlQuery host(f->db.app());
@@ -304,7 +306,8 @@ private slots:
         f->database.AttachHandle(&f->handle);
         QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
         QCOMPARE(host.value(0).toString(), QStringLiteral("force_generic_plan"));
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
         f->database.Detach();
         QVERIFY(host.exec("SELECT current_setting('plan_cache_mode')") && host.next());
         QCOMPARE(host.value(0).toString(), QStringLiteral("force_generic_plan"));
@@ -436,6 +439,58 @@ private slots:
         QCOMPARE(after.value(0).toInt(), 2);
     }
 
+    // The host's driver reads its forward-only queries row by row; the module's statements after
+    // one still read all their rows, whether run alone (by name once they ran before) or together.
+    void rowsWholeAfterAHostQueryReadRowByRow() {
+        f->createProducts();
+        const auto hostReadsRowByRow = [this] {
+            QSqlQuery host(f->db.app());
+            host.setForwardOnly(true);
+            QVERIFY(host.exec("SELECT id FROM public.produto ORDER BY id"));
+            int rows = 0;
+            while (host.next())
+                ++rows;
+            QCOMPARE(rows, 3);
+        };
+        TQuery names(nullptr, "Names"), count(nullptr, "Count");
+        for (TQuery* q : {&names, &count})
+            q->SetDatabaseName("Data_Base");
+        names.SQL().Add(
+            "SELECT nome, CASE WHEN id = 2 THEN NULL ELSE id END AS ID FROM public.produto ORDER BY produto.id");
+        count.SQL().Add("SELECT count(*) AS N FROM public.produto");
+        const auto read = [](TQuery& q) {
+            QStringList rows;
+            for (q.First(); !q.Eof(); q.Next())
+                rows << q.FieldByName("NOME")->AsString() + "/" +
+                            (q.FieldByName("ID")->IsNull() ? "null" : q.FieldByName("ID")->AsString());
+            return rows.join(',');
+        };
+        const QString all = QStringLiteral("Arroz/1,Feijão/null,arroz integral/3");
+        for (int run = 0; run < 4; ++run) {
+            hostReadsRowByRow();
+            names.Close();
+            names.Open();
+            QCOMPARE(read(names), all);
+        }
+        hostReadsRowByRow();
+        names.Close();
+        TQuery::OpenTogether({&names, &count});
+        QCOMPARE(read(names), all);
+        QCOMPARE(count.FieldByName("N")->AsInteger(), 3);
+        // Rows that stop short with an error: the statement fails with it.
+        hostReadsRowByRow();
+        names.Close();
+        count.Close();
+        names.SQL().SetText("SELECT nome, 1 / (3 - id) AS ID FROM public.produto ORDER BY produto.id");
+        try {
+            TQuery::OpenTogether({&names, &count});
+            QFAIL("a division by zero passed");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.NativeErrorCode(), QStringLiteral("22012"));
+        }
+        QVERIFY(!names.Active());
+    }
+
     // Queries opened together: one exchange, each opens in turn; the first failure throws and
     // leaves the ones after it closed, and they open on their own afterwards.
     void queriesOpenTogether() {
@@ -532,8 +587,10 @@ private slots:
         meio.SQL().Add("SELECT 10 * CAST(:N AS integer) AS DEZ");
         meio.ParamByName("N").SetFromQuery(&fonte, "N", 0);
         const QString um = prefixo.isEmpty() ? "1" : "(SELECT U FROM UM)";
-        alvo.SQL().Add(prefixo + "SELECT CAST(:A AS integer) AS A, CAST(:B AS integer) AS B, CAST(:C AS integer) AS C, " +
-                       um + " AS U");
+        alvo.SQL().Add(
+            prefixo +
+            "SELECT CAST(:A AS integer) AS A, CAST(:B AS integer) AS B, CAST(:C AS integer) AS C, " + um +
+            " AS U");
         alvo.ParamByName("A").SetFromQuery(&fonte, "N", 0);
         alvo.ParamByName("B").SetFromQuery(&fonte, "N", 0);
         alvo.ParamByName("C").SetFromQuery(&meio, "DEZ", 0);
@@ -582,7 +639,8 @@ private slots:
         TQuery::ReadWithNext({&falha});
         escrita.ParamByName("NOME").SetAsString("Lentilha");
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, escrita.ExecSQL());
-        QCOMPARE(f->scalar("SELECT nome FROM public.produto WHERE id = 2").toString(), QStringLiteral("Feijão carioca"));
+        QCOMPARE(f->scalar("SELECT nome FROM public.produto WHERE id = 2").toString(),
+                 QStringLiteral("Feijão carioca"));
 
         // A later write forgets what was read ahead, and so does the caller.
         TQuery::ReadWithNext({&leitura});
@@ -620,7 +678,8 @@ private slots:
             QCOMPARE(trace.Stop().exchanges, 0);
         }
         QCOMPARE(leitura.FieldByName("NOME")->AsString(), QStringLiteral("Feijão"));
-        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(one("SELECT current_setting('plan_cache_mode')").toString(),
+                 QStringLiteral("force_custom_plan"));
 
         TQuery::SendAhead({&leitura});
         outra.Open(); // takes the answers first, then runs on the free session
