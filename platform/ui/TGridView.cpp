@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 TGridView::TGridView(QWidget* parent, const QString& name) : TControl<QTableView>(parent) {
     setObjectName(name);
@@ -245,26 +246,21 @@ void TGridView::paintGridLines(const QRect& dirty) {
     const QColor color =
         QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     QPainter p(viewport());
-    const auto visualRange = [](const QHeaderView* h, int from, int to) {
+    // The viewport position of the last pixel of each section of h shown between from and to.
+    const auto ends = [](const QHeaderView* h, int from, int to) {
+        std::vector<int> at;
         const int first = h->visualIndexAt(from), last = h->visualIndexAt(to);
-        return std::pair{first < 0 ? 0 : first, last < 0 ? h->count() - 1 : last};
+        for (int v = first < 0 ? 0 : first; v <= (last < 0 ? h->count() - 1 : last); ++v) {
+            const int section = h->logicalIndex(v);
+            if (!h->isSectionHidden(section))
+                at.push_back(h->sectionViewportPosition(section) + h->sectionSize(section) - 1);
+        }
+        return at;
     };
-    const auto [top, bottom] = visualRange(rows, area.top(), area.bottom());
-    for (int v = top; v <= bottom; ++v) {
-        const int row = rows->logicalIndex(v);
-        if (rows->isSectionHidden(row))
-            continue;
-        const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+    for (const int y : ends(rows, area.top(), area.bottom()))
         p.fillRect(QRect(area.left(), y, area.width(), 1), color);
-    }
-    const auto [left, right] = visualRange(columns, area.left(), area.right());
-    for (int v = left; v <= right; ++v) {
-        const int column = columns->logicalIndex(v);
-        if (columns->isSectionHidden(column))
-            continue;
-        const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+    for (const int x : ends(columns, area.left(), area.right()))
         p.fillRect(QRect(x, area.top(), 1, area.height()), color);
-    }
 }
 
 QRect TGridView::visualRect(const QModelIndex& index) const {
