@@ -132,7 +132,7 @@ SELECT setval('morva_pcp.sq_ordem_transferencia_item',
               greatest(1, (SELECT max(id_ordem_transferencia_item) FROM morva_pcp.ordem_transferencia_item))::bigint);
 SELECT setval('morva_ven.sq_pedido', greatest(1, (SELECT max(sequencial_pedido) FROM morva_ven.pedido))::bigint);
 COMMIT;
-ANALYZE morva_pcp.ordem_transferencia, morva_pcp.ordem_transferencia_total, morva_pcp.ordem_transferencia_item,
+VACUUM (ANALYZE) morva_pcp.ordem_transferencia, morva_pcp.ordem_transferencia_total, morva_pcp.ordem_transferencia_item,
         morva_ven.pedido, morva_mat.nota_saida, morva_ven.produto;
 SQL
 echo "volume: $orders orders of $items items, $from to $to${company:+, company $company}" >&2
