@@ -274,7 +274,7 @@ PGresult* JoinedRows(PGconn* session, PGresult* first) {
     return joined ? joined : PQmakeEmptyPGresult(session, PGRES_FATAL_ERROR);
 }
 
-// The next result of a pipeline, with the end of its statement's results read past.
+// A statement's result, with the end of its results read past.
 PGresult* NextResult(PGconn* session) {
     PGresult* result = PQgetResult(session);
     if (result && PQresultStatus(result) == PGRES_SINGLE_TUPLE)
@@ -622,12 +622,11 @@ void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
     }
     std::optional<EDatabaseError> failure;
     std::vector<bool> preparedOk(commands.size(), false);
-    const auto next = [session] { return NextResult(session); };
     for (size_t i = 0; i < commands.size(); ++i) {
         TSqlCommand& c = *commands[i];
         if (i < sent && i < ways.size() && ways[i].prepare) {
             // The preparation answers first; when it failed, its error is the statement's.
-            if (PGresult* prepared = next()) {
+            if (PGresult* prepared = NextResult(session)) {
                 const ExecStatusType status = PQresultStatus(prepared);
                 preparedOk[i] = status == PGRES_COMMAND_OK;
                 if (!preparedOk[i] && status != PGRES_PIPELINE_ABORTED && !failure)
@@ -635,7 +634,7 @@ void TPostgresConnection::Receive(std::vector<TSqlCommand*>& commands) {
                 PQclear(prepared);
             }
         }
-        PGresult* result = i < sent ? next() : nullptr;
+        PGresult* result = i < sent ? NextResult(session) : nullptr;
         if (!result) {
             c.error = failure ? *failure : ErrorOf(session, nullptr);
             continue;
@@ -693,13 +692,11 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
     }
     // The first result is the statement's: a session the server ended answers with its reason
     // (SQLSTATE 57P01) before the client library finds the connection closed.
-    PGresult* result = ::Send(session, *commands[0], sqls[0]) ? PQgetResult(session) : nullptr;
+    PGresult* result = ::Send(session, *commands[0], sqls[0]) ? NextResult(session) : nullptr;
     if (result)
         Take(session, result, *commands[0]);
     else
         commands[0]->error = ErrorOf(session, nullptr);
-    while (PGresult* rest = PQgetResult(session))
-        PQclear(rest);
 }
 
 std::unique_ptr<TSqlConnection> TSqlConnection::ForConnection(const QString& connectionName) {
