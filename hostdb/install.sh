@@ -2,12 +2,13 @@
 # Installs or upgrades the transfer order module's objects in an existing host database:
 #   install.sh DBNAME      apply every version of install/passos not yet recorded in DBNAME
 #   install.sh --steps     list the step files of every version, one a line
-# The database must already hold the host's schemas; their data rows are never written (the
-# module's own tables, such as the totals it keeps per order, are filled from them). Each
-# version's steps run in one transaction that also records the version in
-# morva.transferencia_versao, so a failing step leaves the database as it was and a second run
-# finds nothing to do. Connection from the PG* environment, as a superuser (the steps create
-# roles and mark comparison functions leakproof).
+# The database must already hold the host's schemas. The host's own rows are never written; the
+# module's own rows are: the version record and the totals it keeps per order (filled from the
+# orders). Each version's steps run in one transaction that takes the installers' lock, finds the
+# version not yet recorded in morva.transferencia_versao and records it, so a failing step leaves
+# the database as it was, and a second run, even one started at the same moment, waits and then
+# finds nothing to do. uninstall.sh takes the module out again. Connection from the PG*
+# environment, as a superuser (the steps create roles and mark comparison functions leakproof).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 manifest=$here/install/passos
@@ -52,28 +53,51 @@ if [ "$(run_psql -At -c "SELECT to_regnamespace('morva') IS NOT NULL")" != t ]; 
   echo "install: database $db holds no host schema (morva); load the host's database first" >&2
   exit 1
 fi
-installed=
-if [ "$(run_psql -At -c "SELECT to_regclass('morva.transferencia_versao') IS NOT NULL")" = t ]; then
-  installed=$(run_psql -At -c "SELECT string_agg(versao, ' ' ORDER BY instalada_em) FROM morva.transferencia_versao")
-fi
+# One session installs: it holds the installers' lock from its start to its end, so a second
+# installer started at once waits and then finds every version recorded. Each version runs in a
+# transaction of its own that records it in morva.transferencia_versao, and only when it is not
+# recorded yet. The session says what it does with psql's \echo, which writes past the \o that
+# silences the steps' own results.
+script() {
+  local v f files
+  echo "\\o /dev/null"
+  echo "SET client_min_messages = warning;"
+  echo "SELECT pg_advisory_lock(hashtext('transferencia: instalação'));"
+  for v in $all_versions; do
+    files=$(steps "$v")
+    echo "BEGIN;"
+    echo "CREATE TABLE IF NOT EXISTS morva.transferencia_versao (
+            versao        text PRIMARY KEY,
+            instalada_em  timestamptz NOT NULL DEFAULT clock_timestamp(),
+            instalada_por text NOT NULL DEFAULT session_user);"
+    echo "SELECT EXISTS (SELECT 1 FROM morva.transferencia_versao WHERE versao = '$v') AS presente \\gset"
+    echo "\\if :presente"
+    echo "ROLLBACK;"
+    echo "\\else"
+    echo "\\echo instalando $v"
+    while IFS= read -r f; do echo "\\i '${f//\'/\'\'}'"; done <<<"$files"
+    echo "INSERT INTO morva.transferencia_versao (versao) VALUES ('$v');"
+    echo "COMMIT;"
+    echo "\\echo instalada $v"
+    echo "\\endif"
+  done
+}
 
-done_any=
-for v in $all_versions; do
-  if [[ " $installed " == *" $v "* ]]; then continue; fi
-  args=(-c "SET LOCAL client_min_messages = warning;
-            SELECT pg_advisory_xact_lock(hashtext('transferencia: instalação'));
-            CREATE TABLE IF NOT EXISTS morva.transferencia_versao (
-              versao        text PRIMARY KEY,
-              instalada_em  timestamptz NOT NULL DEFAULT clock_timestamp(),
-              instalada_por text NOT NULL DEFAULT session_user);")
-  files=$(steps "$v")
-  while IFS= read -r f; do args+=(-f "$f"); done <<<"$files"
-  args+=(-c "INSERT INTO morva.transferencia_versao (versao) VALUES ('$v')")
-  if ! run_psql --single-transaction "${args[@]}" >/dev/null; then
-    echo "install: version $v not installed; database $db is as it was" >&2
-    exit 1
-  fi
-  echo "install: version $v installed in $db" >&2
-  done_any=1
-done
-[ -n "$done_any" ] || echo "install: $db already has every version (${installed:-none}); nothing to do" >&2
+commands=$(script)
+status=0
+out=$(run_psql -f - <<<"$commands" 2>&1) || status=$?
+installing=
+while IFS= read -r line; do
+  case $line in
+    "instalando "*) installing=${line#instalando } ;;
+    "instalada "*) echo "install: version ${line#instalada } installed in $db" >&2; installing= ;;
+    *) printf '%s\n' "$line" >&2 ;;
+  esac
+done <<<"$out"
+if [ "$status" != 0 ]; then
+  echo "install: version ${installing:-?} not installed; database $db is as it was before it" >&2
+  exit 1
+fi
+if ! grep -q '^instalada ' <<<"$out"; then
+  echo "install: $db already has every version ($(run_psql -At -c "SELECT string_agg(versao, ' ' ORDER BY instalada_em) FROM morva.transferencia_versao")); nothing to do" >&2
+fi
