@@ -83,6 +83,8 @@ script() {
   done
 }
 
+# Every step file is there before anything runs.
+for v in $all_versions; do steps "$v" >/dev/null; done
 commands=$(script)
 status=0
 out=$(run_psql -f - <<<"$commands" 2>&1) || status=$?
@@ -95,7 +97,7 @@ while IFS= read -r line; do
   esac
 done <<<"$out"
 if [ "$status" != 0 ]; then
-  echo "install: version ${installing:-?} not installed; database $db is as it was before it" >&2
+  echo "install: version ${installing:-?} not installed; $db keeps the versions it had before it" >&2
   exit 1
 fi
 if ! grep -q '^instalada ' <<<"$out"; then
