@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <dlfcn.h>
 
 TDataModule_Library* DataModule_Library = nullptr;
 
@@ -19,6 +21,19 @@ namespace {
 QString& pastaExecutavel() {
     static QString folder;
     return folder;
+}
+
+QString& pastaBiblioteca() {
+    static QString folder;
+    return folder;
+}
+
+// The folder of the file that holds this code: the module's library when a host loaded it.
+QString pastaDoCodigo() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&pastaDoCodigo), &info) || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
 } // namespace
@@ -72,15 +87,35 @@ QStringList TDataModule_Library::ParametrosPadrao() {
 std::function<void(const Exception&)> TDataModule_Library::MostraErroCriacao;
 
 QString TDataModule_Library::PastaExecutavel() {
-    return pastaExecutavel().isEmpty() ? QCoreApplication::applicationDirPath() : pastaExecutavel();
+    if (!pastaExecutavel().isEmpty())
+        return pastaExecutavel();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // A host that links the library loads it before it makes its application object.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
 void TDataModule_Library::SetPastaExecutavel(const QString& folder) {
     pastaExecutavel() = folder;
 }
 
+QString TDataModule_Library::PastaBiblioteca() {
+    return pastaBiblioteca().isEmpty() ? pastaDoCodigo() : pastaBiblioteca();
+}
+
+void TDataModule_Library::SetPastaBiblioteca(const QString& folder) {
+    pastaBiblioteca() = folder;
+}
+
 void TDataModule_Library::DataModuleCreate(QObject*) {
-    const QString arquivo = QDir(PastaExecutavel()).filePath("traducaodevexpress.ini");
+    // Beside the host's executable first, as the host installs it; else beside the library, where
+    // the module's package puts it for any host.
+    QString arquivo;
+    for (const QString& pasta : {PastaExecutavel(), PastaBiblioteca()}) {
+        arquivo = QDir(pasta).filePath("traducaodevexpress.ini");
+        if (QFileInfo(arquivo).isFile())
+            break;
+    }
     try {
         if (!cxLocalizer->LoadFromFile(arquivo))
             return;

@@ -27,10 +27,12 @@ public:
 
     // The parameter list Database1 keeps for connecting by itself.
     static QStringList ParametrosPadrao();
-    // The folder whose "traducaodevexpress.ini" is read at creation (the host executable's);
-    // tests point it elsewhere.
+    // The folders whose "traducaodevexpress.ini" is read at creation, the first that has one: the
+    // host executable's, then the module library's; tests point them elsewhere.
     static QString PastaExecutavel();
     static void SetPastaExecutavel(const QString& folder);
+    static QString PastaBiblioteca();
+    static void SetPastaBiblioteca(const QString& folder);
     // Shows an error met while the data module is created (the grid texts file that cannot be
     // read); the module sets the application's default display, since no error form exists yet.
     static std::function<void(const Exception&)> MostraErroCriacao;

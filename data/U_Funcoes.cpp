@@ -2,11 +2,14 @@
 
 #include "U_RotinasServidor.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlDialect.h"
 #include "platform/db/Variants.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -177,6 +180,17 @@ QString LeParametrosSessao() {
     }
     q.Close();
     return texto;
+}
+
+void DescartaParametrosSessao(const TDBHandle* Handle) {
+    if (!Handle || Handle->magic != TDBHandle::Magic || !Handle->connectionName)
+        return;
+    const QString conexao = QString::fromUtf8(Handle->connectionName);
+    if (!QSqlDatabase::contains(conexao))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(conexao, false);
+    if (db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("delete from morva.morva_session where name like '*BDE*%'"));
 }
 
 QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso) {

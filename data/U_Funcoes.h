@@ -46,6 +46,10 @@ bool RegistroModificado(TDataSet* DataSet);
 QString NomeEstacao();
 // Reads and deletes the host's parameter rows; one NAME=value line each, every line ending CR LF.
 QString LeParametrosSessao();
+struct TDBHandle;
+// Deletes the parameter rows on the open connection a refused handle names, so that the host's
+// next hand-over does not read them with its own; a handle naming no open connection is left.
+void DescartaParametrosSessao(const TDBHandle* Handle);
 // SeVerdadeiro when Condicao converts to true, else SeFalso; EConvertError when it does not convert.
 QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso);
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -32,23 +33,32 @@ struct Options {
     QString library;
 };
 
-// Whether the command line only asks for a text (help or version), which needs no display.
-bool asksForText(int argc, char** argv) {
+// Reads the command line before any application object exists, so that the help, the version
+// and a wrong option need no display. Returns the exit status when the process ends here: 0 after
+// the help or the version, 2 after a wrong option or value.
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+    // Qt's own options (-platform vnc, -style Fusion, ...) are the application object's to take.
+    static const QStringList qtOptionsWithValue = {"-platform",        "-platformpluginpath",
+                                                   "-platformtheme",   "-plugin",
+                                                   "-qwindowgeometry", "-qwindowicon",
+                                                   "-qwindowtitle",    "-display",
+                                                   "-geometry",        "-style",
+                                                   "-stylesheet",      "-session"};
+    static const QStringList qtFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    QStringList args{QString::fromLocal8Bit(argv[0])};
     for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
-            return true;
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (qtOptionsWithValue.contains(arg))
+            ++i;
+        else if (!qtFlags.contains(arg))
+            args << arg;
     }
-    return false;
-}
-
-Options parseOptions(const QCoreApplication& app) {
     QCommandLineParser p;
     p.setApplicationDescription("Demo host of the transfer order module.\n"
                                 "Connection: MORVA_DB_HOST, MORVA_DB_PORT, MORVA_DB_NAME, MORVA_DB_USER, "
                                 "MORVA_DB_PASSWORD, or the settings file named by MORVA_SETTINGS.");
-    p.addHelpOption();
-    p.addVersionOption();
+    const QCommandLineOption help = p.addHelpOption();
+    const QCommandLineOption version = p.addVersionOption();
     QCommandLineOption language({"l", "language"}, "Interface language: 1 Portuguese, 2 Spanish, 3 English.",
                                 "n", "1");
     QCommandLineOption company({"c", "company"}, "Current company of the session.", "code", "1");
@@ -57,17 +67,38 @@ Options parseOptions(const QCoreApplication& app) {
     QCommandLineOption library("library", "Path of libtransferencia.so (default: beside the host).", "path");
     QCommandLineOption db("db", "Database name (default: MORVA_DB_NAME or the settings file).", "name");
     p.addOptions({language, company, modal, menuOnly, library, db});
-    p.process(app);
-    Options o;
-    o.language = p.value(language).toInt();
-    o.company = p.value(company).toInt();
+
+    auto wrong = [](const QString& text) {
+        std::fprintf(stderr, "morva-host: %s\nTry 'morva-host --help'.\n", qPrintable(text));
+        return 2;
+    };
+    if (!p.parse(args))
+        return wrong(p.errorText());
+    if (p.isSet(help) || p.isSet("help-all")) {
+        // Without an application object the parser does not know the program's name.
+        std::fputs(qPrintable(p.helpText().replace("<executable_name>", "morva-host")), stdout);
+        return 0;
+    }
+    if (p.isSet(version)) {
+        std::printf("morva-host %s\n", TRANSFERENCIA_VERSAO);
+        return 0;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return wrong("unexpected argument: " + p.positionalArguments().first());
+    bool number = false;
+    o.language = p.value(language).toInt(&number);
+    if (!number || o.language < 1 || o.language > 3)
+        return wrong("--language takes 1, 2 or 3, not " + p.value(language));
+    o.company = p.value(company).toInt(&number);
+    if (!number || o.company < 1)
+        return wrong("--company takes a company code, not " + p.value(company));
     o.modal = p.isSet(modal);
     o.openAtStart = !p.isSet(menuOnly);
-    o.library = p.isSet(library) ? p.value(library)
-                                 : QDir(QCoreApplication::applicationDirPath()).filePath("libtransferencia.so");
+    if (p.isSet(library))
+        o.library = p.value(library);
     if (p.isSet(db))
         qputenv("MORVA_DB_NAME", p.value(db).toUtf8());
-    return o;
+    return std::nullopt;
 }
 
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
@@ -114,13 +145,12 @@ void fail(const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("morva-host");
     QCoreApplication::setApplicationVersion(TRANSFERENCIA_VERSAO);
-    if (asksForText(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        parseOptions(app); // prints the text and ends the process
-        return 0;
-    }
+    Options options;
+    if (const std::optional<int> status = parseOptions(argc, argv, options))
+        return *status;
     QApplication app(argc, argv);
-    const Options options = parseOptions(app);
+    if (options.library.isEmpty())
+        options.library = QDir(QCoreApplication::applicationDirPath()).filePath("libtransferencia.so");
 
     const TConnectionSettings settings = TConnectionSettings::Load();
     QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", ConnectionName);

@@ -88,7 +88,12 @@ void DBSync(int, void* Handle, int) {
 
     // The session's parameters are read on the attached session and stay attached: a detach and a
     // second attach would each cost the host's settings a round trip.
-    db->AttachHandle(handle);
+    try {
+        db->AttachHandle(handle);
+    } catch (...) {
+        DescartaParametrosSessao(handle);
+        throw;
+    }
     db->Params().SetText(LeParametrosSessao());
 
     bool numero = false;

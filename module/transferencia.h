@@ -2,19 +2,28 @@
  *
  * The library exports three C functions and one version text. They use the platform's C
  * calling convention (System V AMD64 on x86-64 Linux: no decoration, arguments in registers,
- * the caller cleans up) and plain C names; load the library with dlopen or QLibrary and look
- * the names up, or link it directly.
+ * the caller cleans up) and plain C names; these four are the library's only exports. Load
+ * /usr/lib/transferencia/libtransferencia.so with dlopen or QLibrary and look the names up, or
+ * link it: `pkg-config --cflags --libs transferencia` gives the include path, the library and the
+ * run path it needs (its folder is not on the loader's path).
  *
  * Host and module share one process, one Qt (Widgets, Sql) and one user-interface thread: call
  * every function on the thread that runs the QApplication, after the QApplication exists.
  *
  * Order of the calls:
- *   1. Load the library. Loading creates the module's hidden global dialogs, its error form and
- *      its data module; nothing touches the database yet.
- *   2. Write the session rows (below) on the host's open connection, then call DBSync with that
- *      connection's handle. Repeat both steps whenever the connection or the language changes.
- *   3. Call Ex_F_OrdemTransferencia as often as the user opens the transfer order window.
- *   4. Call LibExit once, after the last window of the module is closed, then unload.
+ *   1. Load the library. Loading creates the module's data module; its lookup dialogs and error
+ *      form are made, hidden, on first use. Nothing touches the database yet.
+ *   2. Set up the session of the host's open connection as the ERP does at log-in (the module
+ *      relies on it and does not do it on a handed-over connection):
+ *          SELECT set_config('TimeZone', '<the workstation's zone>', false);
+ *          SELECT morva.set_nls_parameters();
+ *          SELECT pkg_morva.set_empresa(<current company>);
+ *      The login is a member of morva_user with its companies in morva.usuario_empresa
+ *      (hostdb/grant.sh); without companies the list opens empty and says so.
+ *   3. Write the session rows (below) on that connection, then call DBSync with its handle.
+ *      Repeat both whenever the connection or the language changes.
+ *   4. Call Ex_F_OrdemTransferencia as often as the user opens the transfer order window.
+ *   5. Call LibExit once, after the last window of the module is closed, then unload.
  * Without DBSync the module connects by itself with its stored settings and shows Portuguese.
  *
  * Session rows: before each DBSync the host inserts, on the connection it hands over, one row
@@ -29,6 +38,15 @@
  *     DEFAULT COMPANY  company made current if the module ever connects by itself (default 1)
  * The other rows (SERVER NAME, USER NAME, ...) are kept as the connection's parameter list for
  * that case. The password is never among them.
+ *
+ * While attached, the module sets the session's plan_cache_mode (force_custom_plan) and
+ * DateStyle (ISO), keeps prepared statements named morva_ot_..., and limits its own
+ * transactions' lock waits (lock_timeout, transaction-local). When it detaches (LibExit, or
+ * DBSync with another connection) it drops its statements and gives each setting the host's value
+ * back when the value is still its own. It never closes the host's connection.
+ *
+ * The grids' built-in texts are read from traducaodevexpress.ini beside the host's executable,
+ * else beside the library.
  *
  * Errors: DBSync and the modal Ex_F_OrdemTransferencia let a failure out as a C++ exception
  * derived from std::exception (a C++ host catches it around the call). Errors inside the
@@ -69,7 +87,7 @@ void DBSync(int a, void* Handle, int c);
 /* Opens the transfer order list. a carries nothing. Modal non-zero: compares the server's clock
  * with the workstation's (more than three hours apart: a warning and no window), shows the list
  * modally, returns when the user closes it and releases the window. Modal zero: shows the list
- * and returns at once; the window lives until the library is unloaded. */
+ * and returns at once; the window is freed when the user closes it. */
 void Ex_F_OrdemTransferencia(int a, unsigned char Modal);
 
 /* Releases the module's global dialogs, error form and data module. The host's connection stays

@@ -243,6 +243,10 @@ void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     // A list shown again after its close makes its detail form anew.
     if (!F_OrdemTransferenciaDetalhe)
         DeclaraDetalhe();
+    // A login the host database gives no company sees nothing in the list: it is told why.
+    if (Q_Empresa->IsEmpty())
+        Dialogs::Warning("ATENÇÃO! O usuário não tem acesso a nenhuma empresa. Peça ao administrador do "
+                         "sistema que lhe dê as empresas com que trabalha.");
     cmbEmpresa->SetKeyValue(Q_Abertura->FieldByName("EMPRESA")->AsInteger());
     chkPeriodo->SetChecked(true);
     const QDate hoje = Q_Abertura->FieldByName("DATA")->AsDateTime().date();

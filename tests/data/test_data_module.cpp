@@ -87,19 +87,30 @@ private slots:
         QTest::addColumn<QByteArray>("conteudo"); // empty: no file
         QTest::addColumn<bool>("legivel");
         QTest::addColumn<bool>("ativo");
-        QTest::newRow("sem arquivo") << QByteArray() << true << false;
-        QTest::newRow("duas línguas")
-            << QByteArray("[English]\nEmpty=No data\n[Portuguese]\nEmpty=Sem dados\n") << true << true;
-        QTest::newRow("ilegível") << QByteArray("[Portuguese]\nEmpty=x\n") << false << false;
+        QTest::addColumn<QString>("onde"); // host, biblioteca or ambas
+        const QByteArray duasLinguas("[English]\nEmpty=No data\n[Portuguese]\nEmpty=Sem dados\n");
+        QTest::newRow("sem arquivo") << QByteArray() << true << false << "host";
+        QTest::newRow("duas línguas") << duasLinguas << true << true << "host";
+        QTest::newRow("ao lado da biblioteca") << duasLinguas << true << true << "biblioteca";
+        QTest::newRow("ao lado de ambos") << duasLinguas << true << true << "ambas";
+        QTest::newRow("ilegível") << QByteArray("[Portuguese]\nEmpty=x\n") << false << false << "host";
     }
-    // The grid texts file beside the executable is loaded with language index 1; a file that
-    // cannot be read is reported by the default display and the module is made all the same.
+    // The grid texts file beside the executable, else beside the library, is loaded with language
+    // index 1; a file that cannot be read is reported by the default display and the module is
+    // made all the same.
     void localizador() {
         QFETCH(QByteArray, conteudo);
         QFETCH(bool, legivel);
         QFETCH(bool, ativo);
-        QTemporaryDir pasta;
-        const QString arquivo = pasta.filePath("traducaodevexpress.ini");
+        QFETCH(QString, onde);
+        QTemporaryDir pasta, outra;
+        const QString arquivo = (onde == "biblioteca" ? outra : pasta).filePath("traducaodevexpress.ini");
+        if (onde == "ambas") {
+            // Beside the library as well, with other texts: the host's file wins.
+            QFile f(outra.filePath("traducaodevexpress.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[English]\nEmpty=No data\n[Portuguese]\nEmpty=Vazio\n");
+        }
         if (!legivel) {
             // A file that exists and refuses to be read, also to the superuser.
             QVERIFY(QFile::link("/proc/sys/vm/drop_caches", arquivo));
@@ -111,12 +122,14 @@ private slots:
             f.write(conteudo);
         }
         TDataModule_Library::SetPastaExecutavel(pasta.path());
+        TDataModule_Library::SetPastaBiblioteca(outra.path());
         ScriptedDialogs caixas;
         // As the module sets it at load: the application's default display.
         TDataModule_Library::MostraErroCriacao = [](const Exception& e) { Application()->ShowException(e); };
         const auto esquece = qScopeGuard([] { TDataModule_Library::MostraErroCriacao = nullptr; });
         TDataModule_Library dm;
         TDataModule_Library::SetPastaExecutavel({});
+        TDataModule_Library::SetPastaBiblioteca({});
         QCOMPARE(dm.cxLocalizer->Active(), ativo);
         QCOMPARE(caixas.Count(), legivel ? 0 : 1);
         if (ativo)

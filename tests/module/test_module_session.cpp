@@ -180,10 +180,16 @@ private slots:
         QVERIFY(db->app().isOpen());
     }
 
+    // A refused hand-over leaves none of its rows for the next one to read with its own.
     void handleDeOutraSessaoRecusado() {
+        escreve({{"*BDE*LANGUAGE", "3", 1}, {"OUTRA", "x", 2}});
         TDBHandle outra{TDBHandle::Magic, "Outra", conexao.constData()};
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, Modulo::DBSync(0, &outra, 0));
         QVERIFY(db->app().isOpen());
+        QCOMPARE(linhasDaSessao(), 1);
+        escreve({{"*BDE*LANGUAGE", "2", 1}});
+        Modulo::DBSync(0, &handle, 0);
+        QCOMPARE(idioma(), 2);
     }
 
     void erroAntesDoDBSyncVaiParaExibicaoPadrao() {

@@ -396,6 +396,17 @@ private slots:
         QCOMPARE(modal.Ran(), 1);
     }
 
+    // A login without companies is told so when the list opens, and the list stays empty.
+    void loginWithoutCompaniesIsTold() {
+        lista->B_Sair->Click();
+        banco->db.exec("DELETE FROM morva.usuario_empresa WHERE usuario = 'morva_app'");
+        QVERIFY(showActive(lista));
+        QCOMPARE(dialogs->Count(), 1);
+        QCOMPARE(dialogs->Boxes().first().kind, Dialogs::Kind::Warning);
+        QVERIFY(dialogs->Boxes().first().text.contains("não tem acesso a nenhuma empresa"));
+        QCOMPARE(lista->MainTable->RecordCount(), 0);
+    }
+
     void parameterChecks_data() {
         QTest::addColumn<QVariant>("origem");
         QTest::addColumn<QVariant>("destino");
