@@ -152,6 +152,15 @@ std::vector<std::vector<std::string>> DelayProxy::Trips() const {
     return trips;
 }
 
+int DelayProxy::Cut() {
+    std::unique_lock lock(m_mutex);
+    m_cutAsked = true;
+    const char c = 0;
+    [[maybe_unused]] const ssize_t n = write(m_wake[1], &c, 1);
+    m_cutDone.wait(lock, [this] { return !m_cutAsked; });
+    return m_cutLinks;
+}
+
 void DelayProxy::Serve() {
     std::vector<pollfd> fds;
     while (!m_stop) {
@@ -190,6 +199,23 @@ void DelayProxy::Serve() {
         if (fds[0].revents & POLLIN) {
             char drained[64];
             while (read(m_wake[0], drained, sizeof(drained)) > 0) {
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_cutAsked) {
+                // Nothing pending is delivered; the client's end is reset rather than closed in
+                // order, and each end learns it by its next read or write.
+                m_cutLinks = int(m_links.size());
+                for (const auto& l : m_links) {
+                    const linger reset{1, 0};
+                    setsockopt(l->up.from, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+                    close(l->up.from);
+                    close(l->down.from);
+                }
+                m_links.clear();
+                m_cutAsked = false;
+                m_cutDone.notify_all();
             }
         }
         if (fds[1].revents & POLLIN)

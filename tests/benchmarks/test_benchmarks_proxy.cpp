@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -108,6 +109,41 @@ private slots:
         QCOMPARE(corre({{"SELECT string_agg(i::text, ',' ORDER BY i) FROM generate_series(1, 300000) i"}})
                      .toString(),
                  numeros.join(','));
+    }
+
+    // A cut line ends the sessions passing, also one inside a transaction: the client's next
+    // statement is told a lost connection, the commit fails, and a new connection passes again.
+    // Runs last: it ends the fixture's session.
+    void cutEndsTheSessionsPassing() {
+        corre({{"SELECT 1"}});
+        QSqlDatabase outra = QSqlDatabase::addDatabase("QPSQL", "proxy2");
+        outra.setHostName("127.0.0.1");
+        outra.setPort(m_proxy->Port());
+        outra.setDatabaseName("postgres");
+        outra.setUserName(TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+        QVERIFY2(outra.open(), qPrintable(outra.lastError().text()));
+        QSqlQuery q(outra);
+        QVERIFY(q.exec("BEGIN"));
+        QVERIFY(q.exec("SELECT 1"));
+
+        QCOMPARE(m_proxy->Cut(), 2);
+        std::vector<TSqlCommand> comando(1);
+        comando[0].sql = QStringLiteral("SELECT 1");
+        std::vector<TSqlCommand*> ponteiros{&comando[0]};
+        m_engine->Run(ponteiros);
+        QVERIFY(comando[0].error);
+        QVERIFY2(comando[0].error->IsConnectionLost(), qPrintable(comando[0].error->Message()));
+        QVERIFY(!q.exec("COMMIT"));
+        q.finish();
+        outra.close();
+
+        QVERIFY2(outra.open(), qPrintable(outra.lastError().text()));
+        QVERIFY(q.exec("SELECT 1"));
+        QCOMPARE(m_proxy->Cut(), 1);
+        q = QSqlQuery();
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase("proxy2");
     }
 };
 
