@@ -79,10 +79,12 @@ DelayProxy::DelayProxy(const std::string& serverSocket) : m_serverSocket(serverS
     sockaddr_un probe{};
     if (serverSocket.size() >= sizeof(probe.sun_path))
         throw std::runtime_error("delay proxy: socket path too long: " + serverSocket);
-    if (pipe(m_wake) != 0)
+    // Nothing of the proxy's goes to a program the process starts (a server restarted by it
+    // would keep its connections open after the proxy closed them).
+    if (pipe2(m_wake, O_CLOEXEC) != 0)
         Falha("pipe");
     SemBloqueio(m_wake[0]);
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         Falha("socket");
     sockaddr_in a{};
@@ -239,10 +241,10 @@ void DelayProxy::Serve() {
 
 void DelayProxy::Accept() {
     for (;;) {
-        const int cliente = accept(m_listener, nullptr, nullptr);
+        const int cliente = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (cliente < 0)
             return;
-        const int servidor = socket(AF_UNIX, SOCK_STREAM, 0);
+        const int servidor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         std::strncpy(a.sun_path, m_serverSocket.c_str(), sizeof(a.sun_path) - 1);

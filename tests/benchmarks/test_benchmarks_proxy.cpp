@@ -6,9 +6,11 @@
 #include "platform/db/TSqlConnection.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 using Viagens = std::vector<std::vector<std::string>>;
@@ -125,6 +127,23 @@ private slots:
         QSqlQuery q(outra);
         QVERIFY(q.exec("BEGIN"));
         QVERIFY(q.exec("SELECT 1"));
+
+        // A program started meanwhile (a server restarted) holds none of the proxy's connections,
+        // which would otherwise stay open after the cut and leave their clients waiting.
+        QProcess programa;
+        programa.start("sleep", {"30"});
+        QVERIFY(programa.waitForStarted());
+        const std::filesystem::path fds =
+            QStringLiteral("/proc/%1/fd").arg(programa.processId()).toStdString();
+        int vistos = 0;
+        for (const auto& fd : std::filesystem::directory_iterator(fds)) {
+            const std::string alvo = std::filesystem::read_symlink(fd.path()).string();
+            QVERIFY2(alvo.rfind("socket:", 0) != 0, alvo.c_str());
+            ++vistos;
+        }
+        QVERIFY(vistos >= 3); // its standard channels
+        programa.kill();
+        programa.waitForFinished();
 
         QCOMPARE(m_proxy->Cut(), 2);
         std::vector<TSqlCommand> comando(1);
