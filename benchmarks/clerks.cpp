@@ -3,13 +3,18 @@
 // the items of an order, the item save through the detail form's check chain and update
 // statements, release, undo and cancel) on a shared set of hot and cold orders, with a clerk's
 // pause between actions. First one clerk works alone, then N together; at the end the database is
-// checked against every clerk's journal. Run through ./bench clerks [N] [SECONDS] [--no-think].
+// checked against every clerk's journal. Run through ./bench clerks [N] [SECONDS] [--no-think]
+// [--chaos]. With --chaos the clerks work through faults: their sessions ended by the server, the
+// branch line cut, the server restarted; a clerk that lost its connection logs in again. A run of
+// 300 s or more is a soak: the clerks' memory, the server's sessions and the latency over time.
 #include "ClerkJournal.h"
+#include "DelayProxy.h"
 #include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
+#include "framework/U_Erro.h"
 #include "module/U_Transferencia.h"
 #include "platform/db/TConnectionSettings.h"
 #include "platform/db/TDBHandle.h"
@@ -17,14 +22,17 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TApplication.h"
 #include "transfer/U_OrdemTransferenciaDetalheSQL.h"
 #include "transfer/U_OrdemTransferenciaRegras.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -33,14 +41,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 using namespace OrdemTransferenciaRegras;
 using Diario::TRegistro;
@@ -52,6 +64,11 @@ constexpr int Destino = 3;       // the distribution centre, a customer of the m
 constexpr int OrdensQuentes = 4; // orders every clerk keeps coming back to
 constexpr int OrdensFrias = 40;  // orders a clerk meets now and then
 const QString ProdutoNaoVendido = QStringLiteral("4001"); // of a line the agent does not sell
+const QString Conexao = QStringLiteral("balconista");     // the host's connection in a clerk's process
+// What the error form tells a clerk (language 1) whose connection was lost; any other text for an
+// action that lost its connection is an error.
+const QString ConexaoPerdida =
+    QStringLiteral("A conexão com o banco de dados foi perdida. Feche a janela e entre novamente.");
 
 qint64 Agora() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -218,11 +235,29 @@ std::optional<TRecusa> GravaItem(const TCabecalho& cab, TQuery& itens, TQuery& p
     return std::nullopt;
 }
 
+// What the module's error form shows for the error, as the clerk reads it before closing it.
+QString MostraErro(const Exception& e) {
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [] {
+        if (TF_Erro* erro = F_Erro.Made(); erro && erro->isVisible())
+            erro->SetModalResult(mrOk);
+    });
+    fecha.start(5);
+    Application()->HandleException(nullptr, e);
+    // The form tells a lost connection once per action: it is ready for the next after this turn.
+    QCoreApplication::processEvents();
+    const TF_Erro* erro = F_Erro.Made();
+    return erro ? erro->Memo1->toPlainText() : QString();
+}
+
 class TBalconista {
 public:
-    TBalconista(int numero, const QList<qint64>& quentes, const QList<qint64>& frias, bool pausa)
+    // Each journal line goes to escreve as its action ends; entra logs in again once the
+    // connection was lost.
+    TBalconista(int numero, const QList<qint64>& quentes, const QList<qint64>& frias, bool pausa,
+                std::function<void(const TRegistro&)> escreve, std::function<void()> entra)
         : m_numero(numero), m_quentes(quentes), m_frias(frias), m_pausa(pausa),
-          m_sorte(quint32(numero) * 7919u + 17u) {
+          m_sorte(quint32(numero) * 7919u + 17u), m_escreve(std::move(escreve)), m_entra(std::move(entra)) {
         m_lista.SetDatabaseName(Data_Base);
         m_lista.SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
         m_itens.SetDatabaseName(Data_Base);
@@ -237,11 +272,13 @@ public:
         m_produtos = Produtos();
     }
 
-    QList<TRegistro> Trabalha(qint64 segundos) {
+    void Trabalha(qint64 segundos) {
         const qint64 fim = Agora() + segundos * 1000000000LL;
-        while (Agora() < fim)
+        while (Agora() < fim) {
+            if (m_perdida)
+                Reentra();
             Visita();
-        return m_diario;
+        }
     }
 
 private:
@@ -293,6 +330,24 @@ private:
         return produtos;
     }
 
+    // The clerk logs in again, as the host does after a lost connection, and goes on.
+    void Reentra() {
+        TRegistro r = Registro(Diario::Entra, 0);
+        r.Balconista = m_numero;
+        r.Inicio = Agora();
+        m_entra();
+        r.Resultado = Diario::Feito;
+        r.Fim = Agora();
+        m_escreve(r);
+        m_perdida = false;
+    }
+
+    // Whether the host's session still answers, after an error not told as a lost connection.
+    static bool Responde() {
+        QSqlQuery q(QSqlDatabase::database(Conexao, false));
+        return q.exec(QStringLiteral("SELECT 1"));
+    }
+
     void Pausa() {
         if (m_pausa)
             QThread::msleep(200 + m_sorte.bounded(801));
@@ -318,9 +373,14 @@ private:
         } catch (const EDatabaseError& e) {
             const QString codigo = e.NativeErrorCode();
             r.Mensagem = e.Message();
-            // The routines' own word for a lock they waited for too long.
-            if (e.IsLockTimeout() ||
-                r.Mensagem.contains(QStringLiteral("está sendo alterada por outro usuário")))
+            if (TF_Erro::ConexaoPerdida(e)) {
+                // Whether a commit in flight happened is unknown: the check asks the database.
+                r.Resultado = Diario::Perdida;
+                r.Mensagem = MostraErro(e);
+                m_perdida = true;
+            } else if (e.IsLockTimeout() ||
+                       // The routines' own word for a lock they waited for too long.
+                       r.Mensagem.contains(QStringLiteral("está sendo alterada por outro usuário")))
                 r.Resultado = Diario::Espera;
             else if (codigo == QLatin1String("40P01"))
                 r.Resultado = Diario::Impasse;
@@ -335,8 +395,12 @@ private:
             r.Mensagem = QString::fromUtf8(e.what());
         }
         r.Fim = Agora();
-        m_diario << r;
-        return m_diario.last();
+        // An error that hid a lost connection stays an error; the clerk still logs in again.
+        if (r.Resultado == Diario::Erro && !Responde())
+            m_perdida = true;
+        m_escreve(r);
+        m_ultima = r;
+        return m_ultima;
     }
 
     // One visit to an order: the list, the order's items, then what the order allows.
@@ -469,12 +533,45 @@ private:
     TQuery m_parametros{nullptr, "Q_Parametros"};
     TConsultasItem m_consultas{nullptr};
     QList<TProduto> m_produtos;
-    QList<TRegistro> m_diario;
+    const std::function<void(const TRegistro&)> m_escreve;
+    const std::function<void()> m_entra;
+    TRegistro m_ultima;
+    bool m_perdida = false;
     int m_gravacoes = 0;
 };
 
+// The host's log-in, at the start and again once its connection was lost: the connection opened,
+// the session set up and handed over to the module. While the server is away (a restart) it
+// tries again for up to a minute.
+void Entra(QSqlDatabase& db) {
+    const TConnectionSettings settings = TConnectionSettings::Load();
+    const QByteArray nome = Conexao.toUtf8();
+    const TDBHandle handle{TDBHandle::Magic, "Default", nome.constData()};
+    QElapsedTimer desde;
+    desde.start();
+    for (;;) {
+        try {
+            db.close();
+            if (!db.open())
+                throw std::runtime_error(db.lastError().text().toStdString());
+            PreparaSessaoDoHost(db, Origem,
+                                {{"SERVER NAME", settings.ServerName()},
+                                 {"USER NAME", settings.user},
+                                 {"DEFAULT COMPANY", QString::number(Origem)},
+                                 {"LANGUAGE", "1"}});
+            Modulo::DBSync(0, const_cast<TDBHandle*>(&handle), 0);
+            return;
+        } catch (const std::exception& e) {
+            if (desde.elapsed() > 60000)
+                throw std::runtime_error(std::string("cannot log in again: ") + e.what());
+            QThread::msleep(200);
+        }
+    }
+}
+
 // The clerk's process: the host's session set up and handed over to the module as the host does
-// it, then the work once the benchmark says go; the journal goes to a file.
+// it, then the work once the benchmark says go; each journal line goes to a file as its action
+// ends, so that a clerk that dies leaves what it did.
 int Balconista(const QStringList& args) {
     const int numero = args.value(0).toInt();
     const QString arquivo = args.value(1);
@@ -489,33 +586,26 @@ int Balconista(const QStringList& args) {
     SemCaixas caixas;
     Dialogs::SetService(&caixas);
     Modulo::Carregar();
-    const QString conexao = QStringLiteral("balconista");
-    QSqlDatabase db = Conecta(conexao, TestDatabase::env("MORVA_DB_USER", "morva_app"));
-    const TConnectionSettings settings = TConnectionSettings::Load();
-    PreparaSessaoDoHost(db, Origem,
-                        {{"SERVER NAME", settings.ServerName()},
-                         {"USER NAME", settings.user},
-                         {"DEFAULT COMPANY", QString::number(Origem)},
-                         {"LANGUAGE", "1"}});
-    const QByteArray nomeConexao = conexao.toUtf8();
-    TDBHandle handle{TDBHandle::Magic, "Default", nomeConexao.constData()};
-    Modulo::DBSync(0, &handle, 0);
-
-    QList<TRegistro> diario;
+    QSqlDatabase db = Conecta(Conexao, TestDatabase::env("MORVA_DB_USER", "morva_app"));
+    Entra(db);
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw std::runtime_error("cannot write the journal");
     {
-        TBalconista balconista(numero, ids(args.value(4)), ids(args.value(5)), pausa);
+        TBalconista balconista(
+            numero, ids(args.value(4)), ids(args.value(5)), pausa,
+            [&f](const TRegistro& r) {
+                f.write((r.Linha() + '\n').toUtf8());
+                f.flush();
+            },
+            [&db] { Entra(db); });
         std::printf("pronto\n");
         std::fflush(stdout);
         std::string vai;
         std::getline(std::cin, vai);
-        diario = balconista.Trabalha(segundos);
+        balconista.Trabalha(segundos);
     }
     Modulo::LibExit();
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw std::runtime_error("cannot write the journal");
-    for (const TRegistro& r : diario)
-        f.write((r.Linha() + '\n').toUtf8());
     return 0;
 }
 
@@ -526,6 +616,145 @@ struct TFase {
     int Balconistas = 0;
     qint64 Segundos = 0;
     QList<TRegistro> Diario;
+    qint64 Inicio = 0; // when the clerks were told to go
+    int Quebrados = 0; // clerks whose process died or failed
+};
+
+// What watches the clerks while they work: Tique runs about ten times a second with the time since
+// they were told to go and their processes' ids.
+class TVigia {
+public:
+    virtual ~TVigia() = default;
+    virtual void Tique(qint64 decorrido, const std::vector<qint64>& processos) = 0;
+};
+
+// The soak's samples: each clerk's resident memory every second, and every five seconds how many
+// sessions of the clerks' user the server holds.
+class TAmostras final : public TVigia {
+public:
+    TAmostras(const QSqlDatabase& admin, int balconistas) : Memoria(size_t(balconistas)), m_admin(admin) {}
+
+    void Tique(qint64 decorrido, const std::vector<qint64>& processos) override {
+        if (decorrido - m_ultima < 1000000000LL && m_ultima >= 0)
+            return;
+        m_ultima = decorrido;
+        for (size_t i = 0; i < processos.size(); ++i)
+            if (const qint64 rss = Residente(processos[i]); rss > 0)
+                Memoria[i].push_back({decorrido, rss});
+        if (decorrido - m_ultimaConexoes >= 5000000000LL) {
+            m_ultimaConexoes = decorrido;
+            QSqlQuery q = Executa(m_admin,
+                                  "SELECT count(*) FROM pg_stat_activity WHERE usename = ? "
+                                  "AND datname = current_database()",
+                                  {TestDatabase::env("MORVA_DB_USER", "morva_app")});
+            q.next();
+            const int n = q.value(0).toInt();
+            ConexoesMin = std::min(ConexoesMin, n);
+            ConexoesMax = std::max(ConexoesMax, n);
+        }
+    }
+
+    // How much a clerk's memory grew from the ten seconds after the warm-up to the last ten
+    // seconds (the largest sample of each), the most of any clerk.
+    double Crescimento(qint64 aquecimento, qint64 fim) const {
+        double pior = 0;
+        for (const auto& amostras : Memoria) {
+            qint64 antes = 0, depois = 0;
+            for (const auto& [quando, rss] : amostras) {
+                if (quando >= aquecimento && quando < aquecimento + 10000000000LL)
+                    antes = std::max(antes, rss);
+                if (quando >= fim - 10000000000LL)
+                    depois = std::max(depois, rss);
+            }
+            if (antes > 0 && depois > 0)
+                pior = std::max(pior, double(depois) / double(antes) - 1);
+        }
+        return pior;
+    }
+
+    std::vector<std::vector<std::pair<qint64, qint64>>> Memoria; // per clerk: when, bytes
+    int ConexoesMin = std::numeric_limits<int>::max();
+    int ConexoesMax = 0;
+
+private:
+    static qint64 Residente(qint64 processo) {
+        QFile f(QStringLiteral("/proc/%1/statm").arg(processo));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> campos = f.readAll().split(' ');
+        return campos.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    }
+
+    QSqlDatabase m_admin;
+    qint64 m_ultima = -1;
+    qint64 m_ultimaConexoes = 0;
+};
+
+// The faults of a chaos run: from the third second on, every two seconds a random clerk's server
+// session is ended, every twelve the branch line is cut (the clerks of the branch lose their
+// connections), and once, at half time, the server restarts with a fast shutdown.
+class TCaos final : public TVigia {
+public:
+    TCaos(QSqlDatabase& admin, DelayProxy& filial, qint64 segundos)
+        : m_admin(admin), m_filial(filial), m_metade(segundos * 500000000LL) {}
+
+    void Tique(qint64 decorrido, const std::vector<qint64>&) override {
+        if (!Reinicios && decorrido >= m_metade) {
+            Reinicia();
+            return;
+        }
+        if (decorrido >= m_proximoTermino) {
+            m_proximoTermino = decorrido + 2000000000LL;
+            QSqlQuery q = Executa(m_admin,
+                                  "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = ? "
+                                  "AND datname = current_database() ORDER BY random() LIMIT 1",
+                                  {TestDatabase::env("MORVA_DB_USER", "morva_app")});
+            if (q.next() && q.value(0).toBool())
+                ++Terminadas;
+        }
+        if (decorrido >= m_proximoCorte) {
+            m_proximoCorte = decorrido + 12000000000LL;
+            Cortes += m_filial.Cut() > 0;
+        }
+    }
+
+    int Falhas() const { return Terminadas + Cortes + Reinicios; }
+
+    int Terminadas = 0, Cortes = 0, Reinicios = 0;
+
+private:
+    // pg_ctl restart as the cluster's owner; the benchmark's own session then connects again.
+    void Reinicia() {
+        const QString dados = TestDatabase::env("MORVA_PG_DATA");
+        const QString bin = TestDatabase::env("MORVA_PG_BIN", "/usr/lib/postgresql/15/bin");
+        if (dados.isEmpty())
+            throw std::runtime_error("MORVA_PG_DATA names no cluster to restart (run through ./bench)");
+        QStringList comando{bin + "/pg_ctl",          "-D",     dados, "-m", "fast", "-w", "-l",
+                            dados + "/../server.log", "restart"};
+        if (geteuid() == 0)
+            comando = QStringList{"runuser", "-u", "postgres", "--"} + comando;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(comando.takeFirst(), comando);
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw std::runtime_error("the server did not restart");
+        ++Reinicios;
+        QElapsedTimer desde;
+        desde.start();
+        m_admin.close();
+        while (!m_admin.open()) {
+            if (desde.elapsed() > 60000)
+                throw std::runtime_error(m_admin.lastError().text().toStdString());
+            QThread::msleep(200);
+        }
+    }
+
+    QSqlDatabase& m_admin;
+    DelayProxy& m_filial;
+    const qint64 m_metade;
+    qint64 m_proximoTermino = 3000000000LL;
+    qint64 m_proximoCorte = 6000000000LL;
 };
 
 // The pending orders from the origin to the destination, shipping today, two items each; their
@@ -571,21 +800,31 @@ QList<qint64> CriaOrdens(const QSqlDatabase& admin, int quantas, QList<TRegistro
 }
 
 // Starts the clerks, lets them go together once all are attached, and gathers their journals.
+// Clerks of the branch (even numbers, when there is one) connect through its line; the watcher
+// sees them work.
 TFase Roda(int primeiro, int balconistas, qint64 segundos, bool pausa, const QList<qint64>& quentes,
-           const QList<qint64>& frias, const QTemporaryDir& dir) {
+           const QList<qint64>& frias, const QTemporaryDir& dir, const DelayProxy* filial = nullptr,
+           TVigia* vigia = nullptr) {
     const auto lista = [](const QList<qint64>& l) {
         QStringList s;
         for (qint64 v : l)
             s << QString::number(v);
         return s.join(',');
     };
+    const auto diario = [&dir](int i) { return dir.filePath(QString("balconista%1.txt").arg(i)); };
     std::vector<std::unique_ptr<QProcess>> processos;
     for (int i = primeiro; i < primeiro + balconistas; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (filial && i % 2 == 0) {
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert("MORVA_DB_HOST", "127.0.0.1");
+            ambiente.insert("MORVA_DB_PORT", QString::number(filial->Port()));
+            p->setProcessEnvironment(ambiente);
+        }
         p->start(QCoreApplication::applicationFilePath(),
-                 {"--balconista", QString::number(i), dir.filePath(QString("balconista%1.txt").arg(i)),
-                  QString::number(segundos), pausa ? "pausa" : "sem-pausa", lista(quentes), lista(frias)});
+                 {"--balconista", QString::number(i), diario(i), QString::number(segundos),
+                  pausa ? "pausa" : "sem-pausa", lista(quentes), lista(frias)});
         processos.push_back(std::move(p));
     }
     for (auto& p : processos) {
@@ -595,24 +834,45 @@ TFase Roda(int primeiro, int balconistas, qint64 segundos, bool pausa, const QLi
         if (p->readLine().trimmed() != "pronto")
             throw std::runtime_error("a clerk did not get ready");
     }
+    std::vector<qint64> ids;
+    for (auto& p : processos)
+        ids.push_back(p->processId());
     // Written out now: a process's pipe is otherwise served only while waiting for that process.
     for (auto& p : processos) {
         p->write("vai\n");
         if (!p->waitForBytesWritten(10000))
             throw std::runtime_error("a clerk could not be told to start");
     }
-    TFase fase{balconistas, segundos, {}};
-    for (int i = 0; i < balconistas; ++i) {
-        QProcess& p = *processos[size_t(i)];
-        // An action waits at most the module's lock timeout; a clerk still busy long after that is stuck.
-        if (!p.waitForFinished(int(segundos * 1000 + 60000))) {
-            p.kill();
-            p.waitForFinished();
+    TFase fase{balconistas, segundos, {}, Agora(), 0};
+    // An action waits at most the module's lock timeout, a log-in again a minute: a clerk still
+    // busy long after that is stuck.
+    const qint64 limite = fase.Inicio + (segundos + 90) * 1000000000LL;
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const bool todos = std::all_of(processos.begin(), processos.end(),
+                                       [](const auto& p) { return p->state() == QProcess::NotRunning; });
+        if (todos)
+            break;
+        if (Agora() > limite) {
+            for (auto& p : processos) {
+                p->kill();
+                p->waitForFinished();
+            }
             throw std::runtime_error("a clerk did not stop by itself");
         }
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            throw std::runtime_error("a clerk failed");
-        fase.Diario << Diario::Le(dir.filePath(QString("balconista%1.txt").arg(primeiro + i)));
+        if (vigia)
+            vigia->Tique(Agora() - fase.Inicio, ids);
+        QThread::msleep(100);
+    }
+    for (int i = 0; i < balconistas; ++i) {
+        QProcess& p = *processos[size_t(i)];
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            ++fase.Quebrados;
+            std::fprintf(stderr, "clerks: clerk %d %s\n", primeiro + i,
+                         p.exitStatus() != QProcess::NormalExit ? "crashed" : "failed");
+        }
+        if (QFile::exists(diario(primeiro + i)))
+            fase.Diario << Diario::Le(diario(primeiro + i));
     }
     return fase;
 }
@@ -660,19 +920,31 @@ double Relata(const TFase& fase) {
     return p95;
 }
 
+// The p95 of the phase's actions that began between desde and ate (nanoseconds after the start).
+double P95Entre(const TFase& fase, qint64 desde, qint64 ate) {
+    std::vector<double> ms;
+    for (const TRegistro& r : fase.Diario)
+        if (r.Acao != Diario::Entra && r.Inicio - fase.Inicio >= desde && r.Inicio - fase.Inicio < ate)
+            ms.push_back((r.Fim - r.Inicio) / 1e6);
+    return Percentil(ms, 0.95);
+}
+
 int Benchmark(const QStringList& args) {
     QStringList posicionais;
-    bool pausa = true;
+    bool pausa = true, caos = false;
     for (const QString& a : args) {
         if (a == QLatin1String("--no-think"))
             pausa = false;
+        else if (a == QLatin1String("--chaos"))
+            caos = true;
         else
             posicionais << a;
     }
     const int n = posicionais.size() > 0 ? posicionais[0].toInt() : 20;
     const qint64 segundos = posicionais.size() > 1 ? posicionais[1].toLongLong() : 30;
-    if (n <= 0 || n > 150 || segundos <= 0) {
-        std::fprintf(stderr, "usage: clerks [N] [SECONDS] [--no-think]\n");
+    if (n <= 0 || n > 150 || segundos <= 0 || (caos && segundos < 10)) {
+        std::fprintf(stderr,
+                     "usage: clerks [N] [SECONDS] [--no-think] [--chaos]  (--chaos: SECONDS >= 10)\n");
         return 2;
     }
     QSqlDatabase admin = Conecta("admin", TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
@@ -685,39 +957,85 @@ int Benchmark(const QStringList& args) {
             Executa(admin, "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
         return q.next() ? q.value(0).toLongLong() : 0;
     };
-    const qint64 impassesAntes = impasses();
     QTemporaryDir dir;
     if (!dir.isValid())
         throw std::runtime_error("no temporary folder");
-    std::printf("clerks: %d hot and %d cold orders, think time %s\n", OrdensQuentes, OrdensFrias,
-                pausa ? "0.2 to 1 s" : "none");
+    std::printf("clerks: %d hot and %d cold orders, think time %s%s\n", OrdensQuentes, OrdensFrias,
+                pausa ? "0.2 to 1 s" : "none",
+                caos ? "; chaos: sessions ended, the branch line cut, the server restarted" : "");
     std::fflush(stdout);
 
     // One clerk alone has nobody to wait for: without pauses its actions are the same, only more.
     // Clerks are numbered apart, so that no two save the same quantity.
     const TFase sozinho = Roda(n + 1, 1, std::min<qint64>(10, segundos), false, quentes, frias, dir);
-    const TFase todos = Roda(1, n, segundos, pausa, quentes, frias, dir);
+    // The server's deadlock count is taken around the phase of all clerks: a restart sets it back.
+    qint64 impassesAntes = impasses();
+    std::unique_ptr<DelayProxy> filial;
+    std::unique_ptr<TCaos> falhas;
+    TAmostras amostras(admin, n);
+    if (caos) {
+        filial = std::make_unique<DelayProxy>(
+            QString("%1/.s.PGSQL.%2")
+                .arg(TestDatabase::env("MORVA_DB_HOST"), TestDatabase::env("MORVA_DB_PORT", "5432"))
+                .toStdString());
+        falhas = std::make_unique<TCaos>(admin, *filial, segundos);
+    }
+    const TFase todos = Roda(1, n, segundos, pausa, quentes, frias, dir, filial.get(),
+                             caos ? static_cast<TVigia*>(falhas.get()) : &amostras);
+    if (falhas && falhas->Reinicios)
+        impassesAntes = 0;
     const double p95Sozinho = Relata(sozinho);
     const double p95Todos = Relata(todos);
     // Backends report their deadlocks when they end: the clerks' sessions are gone by now.
     QThread::msleep(1500);
-    const qint64 servidor = impasses() - impassesAntes;
+    const qint64 servidor = std::max<qint64>(0, impasses() - impassesAntes);
 
     QList<TRegistro> diario = inicio + sozinho.Diario + todos.Diario;
     const Diario::TVerificacao v = Diario::Verifica(admin, ordens, diario);
     for (const QString& achado : v.Achados.mid(0, 30))
         std::printf("  ! %s\n", qPrintable(achado));
-    int erros = 0, vistos = 0;
+    int erros = 0, vistos = 0, perdidas = 0, reentradas = 0;
     for (const TRegistro& r : diario) {
-        erros += r.Resultado == Diario::Erro;
+        erros +=
+            r.Resultado == Diario::Erro || (r.Resultado == Diario::Perdida && r.Mensagem != ConexaoPerdida);
         vistos += r.Resultado == Diario::Impasse;
+        perdidas += r.Resultado == Diario::Perdida;
+        reentradas += r.Acao == Diario::Entra;
     }
+    const int quebrados = sozinho.Quebrados + todos.Quebrados;
     std::printf("\ndeadlocks: %lld detected by the server, %d told to a clerk\n", (long long)servidor,
                 vistos);
     std::printf("clerks n=%d p95_ratio=%.2f lost=%d inconsistent=%d deadlocks=%lld errors=%d\n", n,
                 p95Sozinho > 0 ? p95Todos / p95Sozinho : 0.0, v.Perdidos, v.Inconsistentes,
                 (long long)std::max<qint64>(servidor, vistos), erros);
-    return v.Perdidos == 0 && v.Inconsistentes == 0 && servidor == 0 && vistos == 0 && erros == 0 ? 0 : 1;
+    bool bom = v.Perdidos == 0 && v.Inconsistentes == 0 && servidor == 0 && vistos == 0 && erros == 0 &&
+               quebrados == 0;
+    if (caos) {
+        std::printf("\nchaos: %d sessions ended, %d branch line cuts, %d server restart%s; %d actions lost "
+                    "their connection\n",
+                    falhas->Terminadas, falhas->Cortes, falhas->Reinicios, falhas->Reinicios == 1 ? "" : "s",
+                    perdidas);
+        std::printf("clerks_chaos n=%d faults=%d lost=%d inconsistent=%d crashed=%d reconnected=%d\n", n,
+                    falhas->Falhas(), v.Perdidos, v.Inconsistentes, quebrados, reentradas);
+        return bom && falhas->Reinicios == 1 ? 0 : 1;
+    }
+    // A run long enough is a soak: memory after the first minute, the server's sessions, and the
+    // last minute's p95 against the first's.
+    if (segundos >= 300) {
+        constexpr qint64 Minuto = 60000000000LL;
+        const qint64 fim = segundos * 1000000000LL;
+        const double crescimento = amostras.Crescimento(Minuto, fim);
+        const double primeiro = P95Entre(todos, 0, Minuto), ultimo = P95Entre(todos, fim - Minuto, fim);
+        const double deriva = primeiro > 0 ? ultimo / primeiro : 0;
+        std::printf("\nsoak: p95 %.2f ms in the first minute, %.2f ms in the last; server sessions of the "
+                    "clerks %d to %d\n",
+                    primeiro, ultimo, amostras.ConexoesMin, amostras.ConexoesMax);
+        std::printf("soak n=%d seconds=%lld connections=%d..%d rss_growth=%.3f p95_drift=%.2f\n", n,
+                    (long long)segundos, amostras.ConexoesMin, amostras.ConexoesMax, crescimento, deriva);
+        bom = bom && crescimento <= 0.05 && deriva <= 1.2 && amostras.ConexoesMin == n &&
+              amostras.ConexoesMax == n;
+    }
+    return bom ? 0 : 1;
 }
 
 } // namespace

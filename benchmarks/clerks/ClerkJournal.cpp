@@ -16,10 +16,11 @@ namespace Diario {
 const QString Lista = QStringLiteral("lista"), Abre = QStringLiteral("abre"),
               Inclui = QStringLiteral("inclui"), Altera = QStringLiteral("altera"),
               Libera = QStringLiteral("libera"), Desfaz = QStringLiteral("desfaz"),
-              Cancela = QStringLiteral("cancela");
+              Cancela = QStringLiteral("cancela"), Entra = QStringLiteral("entra");
 const QString Feito = QStringLiteral("feito"), Recusado = QStringLiteral("recusado"),
               Conflito = QStringLiteral("conflito"), Espera = QStringLiteral("espera"),
-              Impasse = QStringLiteral("impasse"), Erro = QStringLiteral("erro");
+              Impasse = QStringLiteral("impasse"), Erro = QStringLiteral("erro"),
+              Perdida = QStringLiteral("perdida");
 
 namespace {
 
@@ -33,6 +34,19 @@ bool GravaItem(const TRegistro& r) {
 
 bool MudaOrdem(const TRegistro& r) {
     return r.Acao == Libera || r.Acao == Desfaz || r.Acao == Cancela;
+}
+
+// The situation an order must be in after the releases, undos and cancellations that happened to
+// it; empty when they cannot all have happened.
+QString SituacaoApos(int liberacoes, int desfeitas, int cancelamentos) {
+    const int liberada = liberacoes - desfeitas;
+    if (cancelamentos == 1 && (liberada == 0 || liberada == 1))
+        return QStringLiteral("C");
+    if (cancelamentos == 0 && liberada == 1)
+        return QStringLiteral("L");
+    if (cancelamentos == 0 && liberada == 0)
+        return QStringLiteral("P");
+    return {};
 }
 
 QSqlQuery Consulta(const QSqlDatabase& admin, const QString& sql, const QList<qint64>& ordens) {
@@ -187,13 +201,20 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens,
 
     // Each saved change must lead to the item as stored: following the saves back from the stored
     // quantity, every save told done is met once (quantities are unique per save). A save off that
-    // chain was overwritten by one that had not read it, or vanished.
+    // chain was overwritten by one that had not read it, or vanished. A save whose connection was
+    // lost may be on the chain or not: its commit may or may not have happened.
     QHash<qint64, QList<const TRegistro*>> gravacoes, falhas;
     for (const TRegistro& r : diario) {
         if (!GravaItem(r))
             continue;
-        (r.Resultado == Feito ? gravacoes : falhas)[r.Item] << &r;
+        (r.Resultado == Feito || r.Resultado == Perdida ? gravacoes : falhas)[r.Item] << &r;
     }
+    const auto perdido = [&v](const TRegistro* r, const QString& achado) {
+        if (r->Resultado != Feito)
+            return;
+        ++v.Perdidos;
+        v.Achados << achado;
+    };
     QSet<qint64> itensVistos(gravacoes.keyBegin(), gravacoes.keyEnd());
     for (auto it = itens.cbegin(); it != itens.cend(); ++it)
         itensVistos.insert(it.key());
@@ -201,13 +222,11 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens,
         QList<const TRegistro*> feitas = gravacoes.value(item);
         const auto banco = itens.constFind(item);
         if (banco == itens.cend()) {
-            for (const TRegistro* r : feitas) {
-                ++v.Perdidos;
-                v.Achados << QStringLiteral("item %1 of order %2 saved by clerk %3 is not in the database")
-                                 .arg(item)
-                                 .arg(r->Ordem)
-                                 .arg(r->Balconista);
-            }
+            for (const TRegistro* r : feitas)
+                perdido(r, QStringLiteral("item %1 of order %2 saved by clerk %3 is not in the database")
+                               .arg(item)
+                               .arg(r->Ordem)
+                               .arg(r->Balconista));
             continue;
         }
         QVariant atual = banco->Quantidade;
@@ -254,44 +273,49 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens,
                         .arg(ultima->Produto)
                         .arg(ultima->Preco, 0, 'f', 4));
         }
-        for (const TRegistro* r : feitas) {
-            ++v.Perdidos;
-            v.Achados << QStringLiteral("item %1 of order %2: quantity %3 saved by clerk %4 was lost")
-                             .arg(item)
-                             .arg(r->Ordem)
-                             .arg(r->Quantidade, 0, 'f', 3)
-                             .arg(r->Balconista);
-        }
+        for (const TRegistro* r : feitas)
+            perdido(r, QStringLiteral("item %1 of order %2: quantity %3 saved by clerk %4 was lost")
+                           .arg(item)
+                           .arg(r->Ordem)
+                           .arg(r->Quantidade, 0, 'f', 3)
+                           .arg(r->Balconista));
     }
 
-    // The orders: the situation follows the releases, undos and cancellations told done; a
-    // released order has exactly one sales order whose lines are its items, the others none.
-    QHash<qint64, QList<const TRegistro*>> operacoes;
+    // The orders: the situation follows the releases, undos and cancellations told done, and any
+    // of those whose connection was lost; a released order has exactly one sales order whose lines
+    // are its items, the others none.
+    QHash<qint64, QList<const TRegistro*>> operacoes, incertas;
     for (const TRegistro& r : diario)
-        if (MudaOrdem(r) && r.Resultado == Feito)
-            operacoes[r.Ordem] << &r;
+        if (MudaOrdem(r) && (r.Resultado == Feito || r.Resultado == Perdida))
+            (r.Resultado == Feito ? operacoes : incertas)[r.Ordem] << &r;
     for (qint64 ordem : ordens) {
         if (!situacao.contains(ordem)) {
             ++v.Perdidos;
             v.Achados << QStringLiteral("order %1 is not in the database").arg(ordem);
             continue;
         }
-        int liberacoes = 0, desfeitas = 0, cancelamentos = 0;
-        for (const TRegistro* r : operacoes.value(ordem))
-            (r->Acao == Libera ? liberacoes : r->Acao == Desfaz ? desfeitas : cancelamentos)++;
-        const int liberada = liberacoes - desfeitas;
-        const QString esperada = cancelamentos == 1 && (liberada == 0 || liberada == 1) ? QStringLiteral("C")
-                                 : cancelamentos == 0 && liberada == 1                  ? QStringLiteral("L")
-                                 : cancelamentos == 0 && liberada == 0                  ? QStringLiteral("P")
-                                                                                        : QString();
-        if (esperada != situacao[ordem])
+        const auto conta = [](const QList<const TRegistro*>& l, const QString& acao) {
+            return int(
+                std::count_if(l.begin(), l.end(), [&](const TRegistro* r) { return r->Acao == acao; }));
+        };
+        const QList<const TRegistro*> feitas = operacoes.value(ordem), talvez = incertas.value(ordem);
+        const int liberacoes = conta(feitas, Libera), desfeitas = conta(feitas, Desfaz),
+                  cancelamentos = conta(feitas, Cancela);
+        bool possivel = false;
+        for (int l = 0; l <= conta(talvez, Libera) && !possivel; ++l)
+            for (int d = 0; d <= conta(talvez, Desfaz) && !possivel; ++d)
+                for (int c = 0; c <= conta(talvez, Cancela) && !possivel; ++c)
+                    possivel =
+                        SituacaoApos(liberacoes + l, desfeitas + d, cancelamentos + c) == situacao[ordem];
+        if (!possivel)
             inconsistente(QStringLiteral("order %1 is in situation %2 after %3 releases, %4 undos and %5 "
-                                         "cancellations told done")
+                                         "cancellations told done, %6 more with their outcome unknown")
                               .arg(ordem)
                               .arg(situacao[ordem])
                               .arg(liberacoes)
                               .arg(desfeitas)
-                              .arg(cancelamentos));
+                              .arg(cancelamentos)
+                              .arg(talvez.size()));
 
         const QList<qint64> vendas = pedidos.value(ordem);
         QList<TLinhaPedido> doPedido = linhas.value(ordem);
@@ -339,17 +363,18 @@ TVerificacao Verifica(const QSqlDatabase& admin, const QList<qint64>& ordens,
 
     // No item written while its order was surely released or cancelled: the last change of the
     // order told done before the save began was a release or a cancellation, and no other change
-    // of that order could have come between.
+    // of that order could have come between, one whose outcome is unknown included.
     for (const TRegistro& w : diario) {
         if (!GravaItem(w) || w.Resultado != Feito)
             continue;
-        const QList<const TRegistro*> ops = operacoes.value(w.Ordem);
+        const QList<const TRegistro*> feitas = operacoes.value(w.Ordem);
         const TRegistro* antes = nullptr;
-        for (const TRegistro* o : ops)
+        for (const TRegistro* o : feitas)
             if (o->Fim < w.Inicio && (!antes || o->Fim > antes->Fim))
                 antes = o;
         if (!antes || antes->Acao == Desfaz)
             continue;
+        const QList<const TRegistro*> ops = feitas + incertas.value(w.Ordem);
         const bool outra = std::any_of(ops.begin(), ops.end(), [&](const TRegistro* o) {
             return o != antes && o->Inicio < w.Fim && o->Fim > antes->Inicio;
         });

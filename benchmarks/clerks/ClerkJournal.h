@@ -12,10 +12,11 @@
 
 namespace Diario {
 
-// Actions of a clerk.
-extern const QString Lista, Abre, Inclui, Altera, Libera, Desfaz, Cancela;
-// What a clerk was told.
-extern const QString Feito, Recusado, Conflito, Espera, Impasse, Erro;
+// Actions of a clerk; Entra is a log-in again after the connection was lost.
+extern const QString Lista, Abre, Inclui, Altera, Libera, Desfaz, Cancela, Entra;
+// What a clerk was told. Perdida: the connection was lost while the action ran, so that whether
+// its commit happened is unknown; the check takes what the database holds for it.
+extern const QString Feito, Recusado, Conflito, Espera, Impasse, Erro, Perdida;
 
 struct TRegistro {
     int Balconista = 0;

@@ -79,10 +79,12 @@ DelayProxy::DelayProxy(const std::string& serverSocket) : m_serverSocket(serverS
     sockaddr_un probe{};
     if (serverSocket.size() >= sizeof(probe.sun_path))
         throw std::runtime_error("delay proxy: socket path too long: " + serverSocket);
-    if (pipe(m_wake) != 0)
+    // Nothing of the proxy's goes to a program the process starts (a server restarted by it
+    // would keep its connections open after the proxy closed them).
+    if (pipe2(m_wake, O_CLOEXEC) != 0)
         Falha("pipe");
     SemBloqueio(m_wake[0]);
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         Falha("socket");
     sockaddr_in a{};
@@ -152,6 +154,15 @@ std::vector<std::vector<std::string>> DelayProxy::Trips() const {
     return trips;
 }
 
+int DelayProxy::Cut() {
+    std::unique_lock lock(m_mutex);
+    m_cutAsked = true;
+    const char c = 0;
+    [[maybe_unused]] const ssize_t n = write(m_wake[1], &c, 1);
+    m_cutDone.wait(lock, [this] { return !m_cutAsked; });
+    return m_cutLinks;
+}
+
 void DelayProxy::Serve() {
     std::vector<pollfd> fds;
     while (!m_stop) {
@@ -192,6 +203,23 @@ void DelayProxy::Serve() {
             while (read(m_wake[0], drained, sizeof(drained)) > 0) {
             }
         }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_cutAsked) {
+                // Nothing pending is delivered; the client's end is reset rather than closed in
+                // order, and each end learns it by its next read or write.
+                m_cutLinks = int(m_links.size());
+                for (const auto& l : m_links) {
+                    const linger reset{1, 0};
+                    setsockopt(l->up.from, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+                    close(l->up.from);
+                    close(l->down.from);
+                }
+                m_links.clear();
+                m_cutAsked = false;
+                m_cutDone.notify_all();
+            }
+        }
         if (fds[1].revents & POLLIN)
             Accept();
         for (auto it = m_links.begin(); it != m_links.end();) {
@@ -213,10 +241,10 @@ void DelayProxy::Serve() {
 
 void DelayProxy::Accept() {
     for (;;) {
-        const int cliente = accept(m_listener, nullptr, nullptr);
+        const int cliente = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (cliente < 0)
             return;
-        const int servidor = socket(AF_UNIX, SOCK_STREAM, 0);
+        const int servidor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         std::strncpy(a.sun_path, m_serverSocket.c_str(), sizeof(a.sun_path) - 1);

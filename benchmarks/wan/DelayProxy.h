@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,10 @@ public:
     // "PREPARE " and its text.
     std::vector<std::vector<std::string>> Trips() const;
 
+    // The branch line goes down: every connection passing now is cut at once, both ways, what is
+    // still held back never delivered; new connections pass again. Returns how many were cut.
+    int Cut();
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Link;
@@ -62,6 +67,9 @@ private:
     mutable std::mutex m_mutex; // guards what follows
     bool m_serverSpoke = true;
     std::vector<Trip> m_trips;
+    bool m_cutAsked = false;
+    int m_cutLinks = 0;
+    std::condition_variable m_cutDone;
 
     std::thread m_thread;
 };

@@ -6,8 +6,11 @@
 #include "platform/db/TSqlConnection.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 using Viagens = std::vector<std::vector<std::string>>;
@@ -108,6 +111,58 @@ private slots:
         QCOMPARE(corre({{"SELECT string_agg(i::text, ',' ORDER BY i) FROM generate_series(1, 300000) i"}})
                      .toString(),
                  numeros.join(','));
+    }
+
+    // A cut line ends the sessions passing, also one inside a transaction: the client's next
+    // statement is told a lost connection, the commit fails, and a new connection passes again.
+    // Runs last: it ends the fixture's session.
+    void cutEndsTheSessionsPassing() {
+        corre({{"SELECT 1"}});
+        QSqlDatabase outra = QSqlDatabase::addDatabase("QPSQL", "proxy2");
+        outra.setHostName("127.0.0.1");
+        outra.setPort(m_proxy->Port());
+        outra.setDatabaseName("postgres");
+        outra.setUserName(TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+        QVERIFY2(outra.open(), qPrintable(outra.lastError().text()));
+        QSqlQuery q(outra);
+        QVERIFY(q.exec("BEGIN"));
+        QVERIFY(q.exec("SELECT 1"));
+
+        // A program started meanwhile (a server restarted) holds none of the proxy's connections,
+        // which would otherwise stay open after the cut and leave their clients waiting.
+        QProcess programa;
+        programa.start("sleep", {"30"});
+        QVERIFY(programa.waitForStarted());
+        const std::filesystem::path fds =
+            QStringLiteral("/proc/%1/fd").arg(programa.processId()).toStdString();
+        int vistos = 0;
+        for (const auto& fd : std::filesystem::directory_iterator(fds)) {
+            const std::string alvo = std::filesystem::read_symlink(fd.path()).string();
+            QVERIFY2(alvo.rfind("socket:", 0) != 0, alvo.c_str());
+            ++vistos;
+        }
+        QVERIFY(vistos >= 3); // its standard channels
+        programa.kill();
+        programa.waitForFinished();
+
+        QCOMPARE(m_proxy->Cut(), 2);
+        std::vector<TSqlCommand> comando(1);
+        comando[0].sql = QStringLiteral("SELECT 1");
+        std::vector<TSqlCommand*> ponteiros{&comando[0]};
+        m_engine->Run(ponteiros);
+        QVERIFY(comando[0].error);
+        QVERIFY2(comando[0].error->IsConnectionLost(), qPrintable(comando[0].error->Message()));
+        QVERIFY(!q.exec("COMMIT"));
+        q.finish();
+        outra.close();
+
+        QVERIFY2(outra.open(), qPrintable(outra.lastError().text()));
+        QVERIFY(q.exec("SELECT 1"));
+        QCOMPARE(m_proxy->Cut(), 1);
+        q = QSqlQuery();
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase("proxy2");
     }
 };
 

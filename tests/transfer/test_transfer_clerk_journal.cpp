@@ -83,6 +83,36 @@ private slots:
                                "WHERE id_ordem_transferencia_item = 9001"}
             << QStringList{incluido, L(Diario::Libera, {}, 0, 20), L(Diario::Altera, 1.001, 2.001, 30)} << 0
             << 2;
+        // A save or a release whose connection was lost may have been committed or not; either is
+        // consistent, and it neither excuses nor hides what happened to the saves told done.
+        const QString perdida = L(Diario::Altera, 1.001, 2.001, 20, Diario::Perdida);
+        QTest::newRow("lost save that was committed")
+            << QStringList{Insere.arg(2.001)} << QStringList{incluido, perdida} << 0 << 0;
+        QTest::newRow("lost save that was not committed")
+            << QStringList{Insere.arg(1.001)} << QStringList{incluido, perdida} << 0 << 0;
+        QTest::newRow("a save told done built on a committed lost one")
+            << QStringList{Insere.arg(3.001)}
+            << QStringList{incluido, perdida, L(Diario::Altera, 2.001, 3.001, 30)} << 0 << 0;
+        QTest::newRow("lost insert that never arrived")
+            << QStringList{} << QStringList{L(Diario::Inclui, nova, 1.001, 10, Diario::Perdida)} << 0 << 0;
+        QTest::newRow("a lost save does not excuse a dropped one")
+            << QStringList{Insere.arg(2.001)}
+            << QStringList{incluido, perdida, L(Diario::Altera, 1.001, 2.002, 30)} << 1 << 0;
+        QTest::newRow("a lost save is not a refused one: refused still written")
+            << QStringList{Insere.arg(2.002)}
+            << QStringList{incluido, perdida, L(Diario::Altera, 1.001, 2.002, 30, Diario::Recusado)} << 1
+            << 1;
+        QTest::newRow("lost release that was committed")
+            << QStringList{Insere.arg(1.001)} + Libera
+            << QStringList{incluido, L(Diario::Libera, {}, 0, 20, Diario::Perdida)} << 0 << 0;
+        QTest::newRow("lost release that was not committed")
+            << QStringList{Insere.arg(1.001)}
+            << QStringList{incluido, L(Diario::Libera, {}, 0, 20, Diario::Perdida)} << 0 << 0;
+        QTest::newRow("a lost undo does not explain a missing release")
+            << QStringList{Insere.arg(1.001)}
+            << QStringList{incluido, L(Diario::Libera, {}, 0, 20), L(Diario::Libera, {}, 0, 30),
+                           L(Diario::Desfaz, {}, 0, 40, Diario::Perdida)}
+            << 0 << 1;
     }
     void verifica() {
         QFETCH(QStringList, escritas);
