@@ -628,10 +628,18 @@ public:
     virtual void Tique(qint64 decorrido, const std::vector<qint64>& processos) = 0;
 };
 
-// The soak's samples: each clerk's resident memory every second, and every five seconds how many
-// sessions of the clerks' user the server holds.
+// The soak's samples: each clerk's memory every second, and every five seconds how many sessions
+// of the clerks' user the server holds. A clerk's own memory is its anonymous resident memory (its
+// heap and stacks); all it has resident also counts the pages of the shared libraries' code that
+// it came to use, which a rare action met late adds once.
 class TAmostras final : public TVigia {
 public:
+    struct TAmostra {
+        qint64 Quando = 0;
+        qint64 Propria = 0;   // bytes
+        qint64 Residente = 0; // bytes
+    };
+
     TAmostras(const QSqlDatabase& admin, int balconistas) : Memoria(size_t(balconistas)), m_admin(admin) {}
 
     void Tique(qint64 decorrido, const std::vector<qint64>& processos) override {
@@ -639,8 +647,8 @@ public:
             return;
         m_ultima = decorrido;
         for (size_t i = 0; i < processos.size(); ++i)
-            if (const qint64 rss = Residente(processos[i]); rss > 0)
-                Memoria[i].push_back({decorrido, rss});
+            if (const TAmostra a = Le(processos[i], decorrido); a.Residente > 0)
+                Memoria[i].push_back(a);
         if (decorrido - m_ultimaConexoes >= 5000000000LL) {
             m_ultimaConexoes = decorrido;
             QSqlQuery q = Executa(m_admin,
@@ -656,15 +664,15 @@ public:
 
     // How much a clerk's memory grew from the ten seconds after the warm-up to the last ten
     // seconds (the largest sample of each), the most of any clerk.
-    double Crescimento(qint64 aquecimento, qint64 fim) const {
+    double Crescimento(qint64 TAmostra::*campo, qint64 aquecimento, qint64 fim) const {
         double pior = 0;
         for (const auto& amostras : Memoria) {
             qint64 antes = 0, depois = 0;
-            for (const auto& [quando, rss] : amostras) {
-                if (quando >= aquecimento && quando < aquecimento + 10000000000LL)
-                    antes = std::max(antes, rss);
-                if (quando >= fim - 10000000000LL)
-                    depois = std::max(depois, rss);
+            for (const TAmostra& a : amostras) {
+                if (a.Quando >= aquecimento && a.Quando < aquecimento + 10000000000LL)
+                    antes = std::max(antes, a.*campo);
+                if (a.Quando >= fim - 10000000000LL)
+                    depois = std::max(depois, a.*campo);
             }
             if (antes > 0 && depois > 0)
                 pior = std::max(pior, double(depois) / double(antes) - 1);
@@ -672,17 +680,45 @@ public:
         return pior;
     }
 
-    std::vector<std::vector<std::pair<qint64, qint64>>> Memoria; // per clerk: when, bytes
+    // The clerks' mean memory in each minute (the largest sample of each clerk), in MB.
+    QStringList PorMinuto(qint64 TAmostra::*campo) const {
+        QStringList texto;
+        for (qint64 minuto = 0;; ++minuto) {
+            double soma = 0;
+            int clerks = 0;
+            for (const auto& amostras : Memoria) {
+                qint64 maior = 0;
+                for (const TAmostra& a : amostras)
+                    if (a.Quando / 60000000000LL == minuto)
+                        maior = std::max(maior, a.*campo);
+                soma += double(maior);
+                clerks += maior > 0;
+            }
+            if (!clerks)
+                return texto;
+            texto << QString::number(soma / clerks / 1048576.0, 'f', 2);
+        }
+    }
+
+    std::vector<std::vector<TAmostra>> Memoria; // per clerk
     int ConexoesMin = std::numeric_limits<int>::max();
     int ConexoesMax = 0;
 
 private:
-    static qint64 Residente(qint64 processo) {
-        QFile f(QStringLiteral("/proc/%1/statm").arg(processo));
+    static TAmostra Le(qint64 processo, qint64 quando) {
+        TAmostra a;
+        a.Quando = quando;
+        QFile f(QStringLiteral("/proc/%1/status").arg(processo));
         if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> campos = f.readAll().split(' ');
-        return campos.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+            return a;
+        for (const QByteArray& linha : f.readAll().split('\n')) {
+            const QList<QByteArray> campos = linha.simplified().split(' ');
+            if (campos.value(0) == "VmRSS:")
+                a.Residente = campos.value(1).toLongLong() * 1024;
+            else if (campos.value(0) == "RssAnon:")
+                a.Propria = campos.value(1).toLongLong() * 1024;
+        }
+        return a;
     }
 
     QSqlDatabase m_admin;
@@ -1024,12 +1060,17 @@ int Benchmark(const QStringList& args) {
     if (segundos >= 300) {
         constexpr qint64 Minuto = 60000000000LL;
         const qint64 fim = segundos * 1000000000LL;
-        const double crescimento = amostras.Crescimento(Minuto, fim);
+        const double crescimento = amostras.Crescimento(&TAmostras::TAmostra::Propria, Minuto, fim);
+        const double residente = amostras.Crescimento(&TAmostras::TAmostra::Residente, Minuto, fim);
         const double primeiro = P95Entre(todos, 0, Minuto), ultimo = P95Entre(todos, fim - Minuto, fim);
         const double deriva = primeiro > 0 ? ultimo / primeiro : 0;
         std::printf("\nsoak: p95 %.2f ms in the first minute, %.2f ms in the last; server sessions of the "
                     "clerks %d to %d\n",
                     primeiro, ultimo, amostras.ConexoesMin, amostras.ConexoesMax);
+        std::printf("soak: a clerk's own memory in each minute, MB (mean of the clerks): %s\n",
+                    qPrintable(amostras.PorMinuto(&TAmostras::TAmostra::Propria).join(' ')));
+        std::printf("soak: all it has resident, with the libraries' pages it uses: %s (grew at most %.3f)\n",
+                    qPrintable(amostras.PorMinuto(&TAmostras::TAmostra::Residente).join(' ')), residente);
         std::printf("soak n=%d seconds=%lld connections=%d..%d rss_growth=%.3f p95_drift=%.2f\n", n,
                     (long long)segundos, amostras.ConexoesMin, amostras.ConexoesMax, crescimento, deriva);
         bom = bom && crescimento <= 0.05 && deriva <= 1.2 && amostras.ConexoesMin == n &&
