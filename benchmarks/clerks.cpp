@@ -993,6 +993,8 @@ int Benchmark(const QStringList& args) {
             Executa(admin, "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
         return q.next() ? q.value(0).toLongLong() : 0;
     };
+    // The server keeps its counts through a restart with a fast (clean) shutdown.
+    const qint64 impassesAntes = impasses();
     QTemporaryDir dir;
     if (!dir.isValid())
         throw std::runtime_error("no temporary folder");
@@ -1004,8 +1006,6 @@ int Benchmark(const QStringList& args) {
     // One clerk alone has nobody to wait for: without pauses its actions are the same, only more.
     // Clerks are numbered apart, so that no two save the same quantity.
     const TFase sozinho = Roda(n + 1, 1, std::min<qint64>(10, segundos), false, quentes, frias, dir);
-    // The server's deadlock count is taken around the phase of all clerks: a restart sets it back.
-    qint64 impassesAntes = impasses();
     std::unique_ptr<DelayProxy> filial;
     std::unique_ptr<TCaos> falhas;
     TAmostras amostras(admin, n);
@@ -1018,13 +1018,11 @@ int Benchmark(const QStringList& args) {
     }
     const TFase todos = Roda(1, n, segundos, pausa, quentes, frias, dir, filial.get(),
                              caos ? static_cast<TVigia*>(falhas.get()) : &amostras);
-    if (falhas && falhas->Reinicios)
-        impassesAntes = 0;
     const double p95Sozinho = Relata(sozinho);
     const double p95Todos = Relata(todos);
     // Backends report their deadlocks when they end: the clerks' sessions are gone by now.
     QThread::msleep(1500);
-    const qint64 servidor = std::max<qint64>(0, impasses() - impassesAntes);
+    const qint64 servidor = impasses() - impassesAntes;
 
     QList<TRegistro> diario = inicio + sozinho.Diario + todos.Diario;
     const Diario::TVerificacao v = Diario::Verifica(admin, ordens, diario);
