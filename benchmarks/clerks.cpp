@@ -628,10 +628,18 @@ public:
     virtual void Tique(qint64 decorrido, const std::vector<qint64>& processos) = 0;
 };
 
-// The soak's samples: each clerk's resident memory every second, and every five seconds how many
-// sessions of the clerks' user the server holds.
+// The soak's samples: each clerk's memory every second, and every five seconds how many sessions
+// of the clerks' user the server holds. A clerk's own memory is its anonymous resident memory (its
+// heap and stacks); all it has resident also counts the pages of the shared libraries' code that
+// it came to use, which a rare action met late adds once.
 class TAmostras final : public TVigia {
 public:
+    struct TAmostra {
+        qint64 Quando = 0;
+        qint64 Propria = 0;   // bytes
+        qint64 Residente = 0; // bytes
+    };
+
     TAmostras(const QSqlDatabase& admin, int balconistas) : Memoria(size_t(balconistas)), m_admin(admin) {}
 
     void Tique(qint64 decorrido, const std::vector<qint64>& processos) override {
@@ -639,8 +647,8 @@ public:
             return;
         m_ultima = decorrido;
         for (size_t i = 0; i < processos.size(); ++i)
-            if (const qint64 rss = Residente(processos[i]); rss > 0)
-                Memoria[i].push_back({decorrido, rss});
+            if (const TAmostra a = Le(processos[i], decorrido); a.Residente > 0)
+                Memoria[i].push_back(a);
         if (decorrido - m_ultimaConexoes >= 5000000000LL) {
             m_ultimaConexoes = decorrido;
             QSqlQuery q = Executa(m_admin,
@@ -656,15 +664,15 @@ public:
 
     // How much a clerk's memory grew from the ten seconds after the warm-up to the last ten
     // seconds (the largest sample of each), the most of any clerk.
-    double Crescimento(qint64 aquecimento, qint64 fim) const {
+    double Crescimento(qint64 TAmostra::*campo, qint64 aquecimento, qint64 fim) const {
         double pior = 0;
         for (const auto& amostras : Memoria) {
             qint64 antes = 0, depois = 0;
-            for (const auto& [quando, rss] : amostras) {
-                if (quando >= aquecimento && quando < aquecimento + 10000000000LL)
-                    antes = std::max(antes, rss);
-                if (quando >= fim - 10000000000LL)
-                    depois = std::max(depois, rss);
+            for (const TAmostra& a : amostras) {
+                if (a.Quando >= aquecimento && a.Quando < aquecimento + 10000000000LL)
+                    antes = std::max(antes, a.*campo);
+                if (a.Quando >= fim - 10000000000LL)
+                    depois = std::max(depois, a.*campo);
             }
             if (antes > 0 && depois > 0)
                 pior = std::max(pior, double(depois) / double(antes) - 1);
@@ -672,17 +680,45 @@ public:
         return pior;
     }
 
-    std::vector<std::vector<std::pair<qint64, qint64>>> Memoria; // per clerk: when, bytes
+    // The clerks' mean memory in each minute (the largest sample of each clerk), in MB.
+    QStringList PorMinuto(qint64 TAmostra::*campo) const {
+        QStringList texto;
+        for (qint64 minuto = 0;; ++minuto) {
+            double soma = 0;
+            int clerks = 0;
+            for (const auto& amostras : Memoria) {
+                qint64 maior = 0;
+                for (const TAmostra& a : amostras)
+                    if (a.Quando / 60000000000LL == minuto)
+                        maior = std::max(maior, a.*campo);
+                soma += double(maior);
+                clerks += maior > 0;
+            }
+            if (!clerks)
+                return texto;
+            texto << QString::number(soma / clerks / 1048576.0, 'f', 2);
+        }
+    }
+
+    std::vector<std::vector<TAmostra>> Memoria; // per clerk
     int ConexoesMin = std::numeric_limits<int>::max();
     int ConexoesMax = 0;
 
 private:
-    static qint64 Residente(qint64 processo) {
-        QFile f(QStringLiteral("/proc/%1/statm").arg(processo));
+    static TAmostra Le(qint64 processo, qint64 quando) {
+        TAmostra a;
+        a.Quando = quando;
+        QFile f(QStringLiteral("/proc/%1/status").arg(processo));
         if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> campos = f.readAll().split(' ');
-        return campos.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+            return a;
+        for (const QByteArray& linha : f.readAll().split('\n')) {
+            const QList<QByteArray> campos = linha.simplified().split(' ');
+            if (campos.value(0) == "VmRSS:")
+                a.Residente = campos.value(1).toLongLong() * 1024;
+            else if (campos.value(0) == "RssAnon:")
+                a.Propria = campos.value(1).toLongLong() * 1024;
+        }
+        return a;
     }
 
     QSqlDatabase m_admin;
@@ -957,6 +993,8 @@ int Benchmark(const QStringList& args) {
             Executa(admin, "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
         return q.next() ? q.value(0).toLongLong() : 0;
     };
+    // The server keeps its counts through a restart with a fast (clean) shutdown.
+    const qint64 impassesAntes = impasses();
     QTemporaryDir dir;
     if (!dir.isValid())
         throw std::runtime_error("no temporary folder");
@@ -968,8 +1006,6 @@ int Benchmark(const QStringList& args) {
     // One clerk alone has nobody to wait for: without pauses its actions are the same, only more.
     // Clerks are numbered apart, so that no two save the same quantity.
     const TFase sozinho = Roda(n + 1, 1, std::min<qint64>(10, segundos), false, quentes, frias, dir);
-    // The server's deadlock count is taken around the phase of all clerks: a restart sets it back.
-    qint64 impassesAntes = impasses();
     std::unique_ptr<DelayProxy> filial;
     std::unique_ptr<TCaos> falhas;
     TAmostras amostras(admin, n);
@@ -982,13 +1018,11 @@ int Benchmark(const QStringList& args) {
     }
     const TFase todos = Roda(1, n, segundos, pausa, quentes, frias, dir, filial.get(),
                              caos ? static_cast<TVigia*>(falhas.get()) : &amostras);
-    if (falhas && falhas->Reinicios)
-        impassesAntes = 0;
     const double p95Sozinho = Relata(sozinho);
     const double p95Todos = Relata(todos);
     // Backends report their deadlocks when they end: the clerks' sessions are gone by now.
     QThread::msleep(1500);
-    const qint64 servidor = std::max<qint64>(0, impasses() - impassesAntes);
+    const qint64 servidor = impasses() - impassesAntes;
 
     QList<TRegistro> diario = inicio + sozinho.Diario + todos.Diario;
     const Diario::TVerificacao v = Diario::Verifica(admin, ordens, diario);
@@ -1024,12 +1058,17 @@ int Benchmark(const QStringList& args) {
     if (segundos >= 300) {
         constexpr qint64 Minuto = 60000000000LL;
         const qint64 fim = segundos * 1000000000LL;
-        const double crescimento = amostras.Crescimento(Minuto, fim);
+        const double crescimento = amostras.Crescimento(&TAmostras::TAmostra::Propria, Minuto, fim);
+        const double residente = amostras.Crescimento(&TAmostras::TAmostra::Residente, Minuto, fim);
         const double primeiro = P95Entre(todos, 0, Minuto), ultimo = P95Entre(todos, fim - Minuto, fim);
         const double deriva = primeiro > 0 ? ultimo / primeiro : 0;
         std::printf("\nsoak: p95 %.2f ms in the first minute, %.2f ms in the last; server sessions of the "
                     "clerks %d to %d\n",
                     primeiro, ultimo, amostras.ConexoesMin, amostras.ConexoesMax);
+        std::printf("soak: a clerk's own memory in each minute, MB (mean of the clerks): %s\n",
+                    qPrintable(amostras.PorMinuto(&TAmostras::TAmostra::Propria).join(' ')));
+        std::printf("soak: all it has resident, with the libraries' pages it uses: %s (grew at most %.3f)\n",
+                    qPrintable(amostras.PorMinuto(&TAmostras::TAmostra::Residente).join(' ')), residente);
         std::printf("soak n=%d seconds=%lld connections=%d..%d rss_growth=%.3f p95_drift=%.2f\n", n,
                     (long long)segundos, amostras.ConexoesMin, amostras.ConexoesMax, crescimento, deriva);
         bom = bom && crescimento <= 0.05 && deriva <= 1.2 && amostras.ConexoesMin == n &&

@@ -112,9 +112,13 @@ double ProximoSequencial(const QString& Sequencia) {
         TempQuery q({Dialeto().NextValueSelect(nome, "SEQUENCIAL")});
         q.Open();
         return q.FieldByName("SEQUENCIAL")->AsFloat();
+    } catch (const EDatabaseError& e) {
+        // A lost connection says nothing of the sequence: it is told as what it is.
+        if (e.IsConnectionLost())
+            throw;
     } catch (const std::exception&) {
-        throw EDatabaseError("Sequence " + nome + " não existe!");
     }
+    throw EDatabaseError("Sequence " + nome + " não existe!");
 }
 
 void ReabreMantendoPosicao(TDataSet* DataSet) {

@@ -39,6 +39,16 @@ class TestBenchmarksProxy : public QObject {
         return ultimo;
     }
 
+    // A connection through the proxy. Read-only statements only: the cluster's own database serves.
+    QSqlDatabase pelaFilial(const QString& nome) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", nome);
+        db.setHostName("127.0.0.1");
+        db.setPort(m_proxy->Port());
+        db.setDatabaseName("postgres");
+        db.setUserName(TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+        return db;
+    }
+
 private slots:
     void initTestCase() {
         if (!TestDatabase::available())
@@ -47,12 +57,7 @@ private slots:
             QString("%1/.s.PGSQL.%2")
                 .arg(TestDatabase::env("MORVA_DB_HOST"), TestDatabase::env("MORVA_DB_PORT", "5432"))
                 .toStdString());
-        // Read-only statements only: the cluster's own database serves.
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "proxy");
-        db.setHostName("127.0.0.1");
-        db.setPort(m_proxy->Port());
-        db.setDatabaseName("postgres");
-        db.setUserName(TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+        QSqlDatabase db = pelaFilial("proxy");
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         m_engine = TSqlConnection::ForConnection("proxy");
     }
@@ -118,11 +123,7 @@ private slots:
     // Runs last: it ends the fixture's session.
     void cutEndsTheSessionsPassing() {
         corre({{"SELECT 1"}});
-        QSqlDatabase outra = QSqlDatabase::addDatabase("QPSQL", "proxy2");
-        outra.setHostName("127.0.0.1");
-        outra.setPort(m_proxy->Port());
-        outra.setDatabaseName("postgres");
-        outra.setUserName(TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
+        QSqlDatabase outra = pelaFilial("proxy2");
         QVERIFY2(outra.open(), qPrintable(outra.lastError().text()));
         QSqlQuery q(outra);
         QVERIFY(q.exec("BEGIN"));

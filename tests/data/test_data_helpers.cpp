@@ -124,6 +124,26 @@ private slots:
         }
     }
 
+    // The session ended by the server: the failure is told as a lost connection, not as a
+    // sequence that does not exist.
+    void proximoSequencialSemConexao() {
+        const double pid = [] {
+            TQuery q;
+            q.SetDatabaseName("Data_Base");
+            q.SQL().Add("SELECT pg_backend_pid() AS pid");
+            q.Open();
+            return q.FieldByName("pid")->AsFloat();
+        }();
+        f->db.exec(QString("SELECT pg_terminate_backend(%1, 5000)").arg(qint64(pid)));
+        try {
+            ProximoSequencial("MORVA_PCP.SQ_ORDEM_TRANSFERENCIA");
+            QFAIL("a sequence was read on an ended session");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.IsConnectionLost(), qPrintable(e.NativeErrorCode() + " " + e.Message()));
+            QVERIFY(!e.Message().contains("não existe"));
+        }
+    }
+
     void dataHoraServidor() {
         const QDateTime servidor = DataHoraServidor();
         QVERIFY(servidor.isValid());
