@@ -127,14 +127,10 @@ private slots:
     // The session ended by the server: the failure is told as a lost connection, not as a
     // sequence that does not exist.
     void proximoSequencialSemConexao() {
-        const double pid = [] {
-            TQuery q;
-            q.SetDatabaseName("Data_Base");
-            q.SQL().Add("SELECT pg_backend_pid() AS pid");
-            q.Open();
-            return q.FieldByName("pid")->AsFloat();
-        }();
-        f->db.exec(QString("SELECT pg_terminate_backend(%1, 5000)").arg(qint64(pid)));
+        QSqlQuery sessao(f->db.app()); // the host's session, the module's too
+        QVERIFY(sessao.exec("SELECT pg_backend_pid()") && sessao.next());
+        f->db.exec(QString("SELECT pg_terminate_backend(%1, 5000)").arg(sessao.value(0).toInt()));
+        sessao.finish();
         try {
             ProximoSequencial("MORVA_PCP.SQ_ORDEM_TRANSFERENCIA");
             QFAIL("a sequence was read on an ended session");
