@@ -1,18 +1,22 @@
 // Opening the transfer order list: the module's dataset against the same statement read raw on the
 // same connection, for one company's 30-day window of orders with a small and then a large history
 // of other orders before it; then the statement's own server time against the list's former
-// statement on the same rows. Run through ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW].
+// statement on the same rows; last, the whole group's load: many other companies' orders inside the
+// company's own 30 days up to today, where the opening (the session's company and the server's date)
+// is timed against the same statement with that company and those dates given. Run through
+// ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW CROWD].
 #include "Mediana.h"
 #include "TestDatabase.h"
+#include "Volume.h"
 #include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "tests/transfer/ListaReferencia.h"
+#include "transfer/U_OrdemTransferencia.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,37 +31,17 @@ const QDate JanelaInicio(2025, 1, 1);
 const QDate JanelaFim(2025, 1, 30);
 constexpr int Rodadas = 15;
 
-void Gera(int pedidos, const QString& de, const QString& ate, const QString& empresa = {}) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGHOST", TestDatabase::env("MORVA_DB_HOST"));
-    env.insert("PGPORT", TestDatabase::env("MORVA_DB_PORT", "5432"));
-    env.insert("PGUSER", TestDatabase::env("MORVA_DB_ADMIN_USER", "postgres"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{TestDatabase::env("MORVA_DB_NAME"), QString::number(pedidos), "5", de, ate};
-    if (!empresa.isEmpty())
-        args << empresa;
-    p.start(QStringLiteral(HOSTDB_DIR "/volume.sh"), args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("volume generation failed");
-    std::printf("generated %d orders in %.1f s\n", pedidos, t.elapsed() / 1000.0);
-    std::fflush(stdout);
-}
-
 struct Medida {
     double modulo; // ms
     double bruto;  // ms
 };
 
 // The window's search on a query: company, 30-day period, every situation.
-void Janela(TQuery& q) {
+void Janela(TQuery& q, const QDate& inicio = JanelaInicio, const QDate& fim = JanelaFim) {
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(Empresa);
     q.ParamByName("PERIODO").SetAsInteger(1);
-    q.ParamByName("DATA_INICIAL").SetAsDate(JanelaInicio);
-    q.ParamByName("DATA_FINAL").SetAsDate(JanelaFim);
+    q.ParamByName("DATA_INICIAL").SetAsDate(inicio);
+    q.ParamByName("DATA_FINAL").SetAsDate(fim);
     for (const char* flag : {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO", "EM_TRANSITO", "FECHADO",
                              "CANCELADO", "RECEPCIONADO"})
         q.ParamByName(flag).SetAsInteger(1);
@@ -190,6 +174,46 @@ Medida Mede(TDatabase& database, QSqlDatabase conexao, int esperadas) {
     return {Mediana(modulo), Mediana(bruto)};
 }
 
+// The group's load: the window's first search, as the opening sends it (the session's company, the
+// 30 days up to the server's date), against the statement with that company and those days given,
+// in turns; the rows must be the same. Returns the ratio of the medians.
+double Apinhado(TDatabase& database, QSqlDatabase conexao, int esperadas) {
+    QSqlQuery sessao(conexao);
+    if (!sessao.exec(QString("SELECT pkg_morva.set_empresa(%1), current_date").arg(Empresa)) ||
+        !sessao.next())
+        throw std::runtime_error(sessao.lastError().text().toStdString());
+    const QDate hoje = sessao.value(1).toDate();
+    sessao.finish();
+
+    TQuery abertura(nullptr, "MainTable"), dada(nullptr, "Dada"), sessaoEData(nullptr, "Q_Abertura");
+    for (TQuery* q : {&abertura, &dada, &sessaoEData}) {
+        q->SetDatabaseName("Data_Base");
+        q->SQL().Assign(OrdemTransferenciaSQL::Lista(database.Dialect()));
+        Janela(*q, hoje.addDays(-30), hoje);
+    }
+    // The window's own first search, for the company the host logged in to.
+    TF_OrdemTransferencia::PreparaPrimeiraPesquisa(sessaoEData, abertura, Empresa);
+    abertura.Open();
+    dada.Open();
+    if (abertura.RecordCount() != esperadas || Linhas(abertura) != Linhas(dada))
+        throw std::runtime_error("the opening and the search for its company read different rows");
+    std::vector<double> tempos[2];
+    QElapsedTimer t;
+    for (int i = 0; i < Rodadas; ++i) {
+        int lado = 0;
+        for (TQuery* q : {&abertura, &dada}) {
+            t.start();
+            q->Close();
+            q->Open();
+            tempos[lado++].push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    const double deAbertura = Mediana(tempos[0]), comEmpresa = Mediana(tempos[1]);
+    std::printf("crowded window=%d opening_ms=%.2f company_given_ms=%.2f\n", esperadas, deAbertura,
+                comEmpresa);
+    return deAbertura / comEmpresa;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -198,8 +222,9 @@ int main(int argc, char** argv) {
     const int historicoPequeno = args.size() > 1 ? args[1].toInt() : 20000;
     const int historicoGrande = args.size() > 2 ? args[2].toInt() : 1000000;
     const int janela = args.size() > 3 ? args[3].toInt() : 2000;
-    if (historicoPequeno <= 0 || historicoGrande < historicoPequeno || janela <= 0) {
-        std::fprintf(stderr, "usage: list_open [SMALL_HISTORY LARGE_HISTORY WINDOW]\n");
+    const int multidao = args.size() > 4 ? args[4].toInt() : 200000;
+    if (historicoPequeno <= 0 || historicoGrande < historicoPequeno || janela <= 0 || multidao <= 0) {
+        std::fprintf(stderr, "usage: list_open [SMALL_HISTORY LARGE_HISTORY WINDOW CROWD]\n");
         return 2;
     }
     try {
@@ -230,9 +255,16 @@ int main(int argc, char** argv) {
                     grande.modulo, grande.bruto);
 
         const double servidor = RazaoServidor(database);
+
+        // The company's window among the other companies' orders of the same days.
+        GeraNoGrupo(multidao);
+        Gera(janela, QDate::currentDate().addDays(-29).toString(Qt::ISODate),
+             QDate::currentDate().addDays(-1).toString(Qt::ISODate), QString::number(Empresa), 5);
+        const double apinhado = Apinhado(database, conexao, janela);
+
         const double ratio = std::max(pequeno.modulo / pequeno.bruto, grande.modulo / grande.bruto);
-        std::printf("list_open ratio_raw=%.2f growth=%.2f server_ratio=%.2f\n", ratio,
-                    grande.modulo / pequeno.modulo, servidor);
+        std::printf("list_open ratio_raw=%.2f growth=%.2f server_ratio=%.2f crowded_ratio=%.2f\n", ratio,
+                    grande.modulo / pequeno.modulo, servidor, apinhado);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "list_open: %s\n", e.what());

@@ -1,11 +1,13 @@
 // Starting the transfer order window as the host does: the library loaded, DBSync run with the
 // host's connection and session rows, and the list window shown with the demo group's orders, their
 // rows painted, against a bare Qt dialog with a table of the same orders started the same way on
-// the same connection, alternately, in one run. Run through ./bench startup [ROUNDS].
+// the same connection, alternately, in one run. With CROWD, the group first gets that many orders of
+// other companies inside the same 30 days. Run through ./bench startup [ROUNDS [CROWD]].
 #include "LinhasPintadas.h"
 #include "Mediana.h"
 #include "SessaoHost.h"
 #include "TestDatabase.h"
+#include "Volume.h"
 #include "platform/db/TDBHandle.h"
 
 #include <QApplication>
@@ -88,7 +90,12 @@ double Bare(QSqlDatabase& db) {
     auto* tabela = new QTableView(&janela);
     layout->addWidget(tabela);
     QSqlQueryModel modelo;
-    modelo.setQuery("SELECT * FROM morva_pcp.ordem_transferencia ORDER BY 1", db);
+    // The orders the list shows first: the company's of the 30 days up to today.
+    modelo.setQuery(QString("SELECT * FROM morva_pcp.ordem_transferencia "
+                            "WHERE (codigo_empresa = %1 OR codigo_empresa_destino = %1) "
+                            "AND data_embarque BETWEEN current_date - 30 AND current_date ORDER BY 1")
+                        .arg(Empresa),
+                    db);
     if (modelo.lastError().isValid())
         throw std::runtime_error(modelo.lastError().text().toStdString());
     tabela->setModel(&modelo);
@@ -108,11 +115,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rodadas = app.arguments().size() > 1 ? app.arguments()[1].toInt() : 7;
-    if (rodadas <= 0) {
-        std::fprintf(stderr, "usage: startup [ROUNDS]\n");
+    const int multidao = app.arguments().size() > 2 ? app.arguments()[2].toInt() : 0;
+    if (rodadas <= 0 || multidao < 0) {
+        std::fprintf(stderr, "usage: startup [ROUNDS [CROWD]]\n");
         return 2;
     }
     try {
+        if (multidao > 0)
+            GeraNoGrupo(multidao);
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", Conexao);
         db.setHostName(TestDatabase::env("MORVA_DB_HOST"));
         db.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
@@ -132,7 +142,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         const double m = Mediana(modulo), b = Mediana(bare);
-        std::printf("startup ratio_bare=%.2f module_ms=%.1f\n", m / b, m);
+        std::printf("startup ratio_bare=%.2f module_ms=%.1f crowd=%d\n", m / b, m, multidao);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "startup: %s\n", e.what());

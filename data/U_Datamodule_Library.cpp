@@ -152,4 +152,18 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     q.SQL().Assign(Database1->Dialect().RoutineCallStatement(Rotina::SetEmpresa, {":empresa"}));
     q.ParamByName("empresa").SetAsFloat(codigo_empresa);
     q.ExecSQL();
+    LembraEmpresa(codigo_empresa);
+}
+
+double TDataModule_Library::EmpresaPresumida() const {
+    if (m_empresaDaConexao != 0 && m_empresaDaConexao == Database1->ConnectionSerial())
+        return m_empresa;
+    bool numero = false;
+    const double padrao = Database1->ParamValue("DEFAULT COMPANY").trimmed().toDouble(&numero);
+    return numero ? padrao : 0;
+}
+
+void TDataModule_Library::LembraEmpresa(double codigo_empresa) {
+    m_empresa = codigo_empresa;
+    m_empresaDaConexao = Database1->ConnectionSerial();
 }

@@ -24,6 +24,12 @@ public:
     void Database1AfterConnect(QObject* Sender);
     // Makes the company current in the database session.
     void SetEmpresa(double codigo_empresa);
+    // The session's company as the module last knew it (set by it, or read from the server on
+    // this connection), else the host's default company, else 0: what a search sent before the
+    // server answers takes, to be checked against the session's when the answer comes.
+    double EmpresaPresumida() const;
+    // Notes the session's company read from the server.
+    void LembraEmpresa(double codigo_empresa);
 
     // The parameter list Database1 keeps for connecting by itself.
     static QStringList ParametrosPadrao();
@@ -36,6 +42,10 @@ public:
     // Shows an error met while the data module is created (the grid texts file that cannot be
     // read); the module sets the application's default display, since no error form exists yet.
     static std::function<void(const Exception&)> MostraErroCriacao;
+
+private:
+    double m_empresa = 0;
+    quint64 m_empresaDaConexao = 0; // the connection serial m_empresa holds for; 0: none
 };
 
 extern TDataModule_Library* DataModule_Library;

@@ -8,6 +8,11 @@
 # one of the other companies as destination. The demo group's company 5 has no orders of its
 # own, so "N orders of history, then exactly M orders in a window for one company" is:
 #   volume.sh DB N 5 2015-01-01 2024-12-31 && volume.sh DB M 5 2025-01-01 2025-01-30 5
+# A whole group: with VOLUME_COMPANIES=N the group first grows to companies 1..N (the new ones
+# permitted to every login that may use company 1, with company 1's transfer parameters, each sending
+# to the next two new ones); with VOLUME_FROM_COMPANY=K the orders go only between configured pairs
+# of companies K and above. So "200 000 orders of 15 other companies inside company 5's window":
+#   VOLUME_COMPANIES=20 VOLUME_FROM_COMPANY=6 volume.sh DB 200000 1 FROM TO
 # Connection from the PG* environment (a superuser: foreign-key triggers are skipped while the
 # generated rows, consistent by construction, go in; the order totals are then written at once).
 set -euo pipefail
@@ -18,11 +23,44 @@ fi
 db=$1 orders=$2 items=$3 from=$4 to=$5 company=${6:-}
 [[ $orders =~ ^[0-9]+$ && $items =~ ^[1-9][0-9]*$ ]] || { echo "ORDERS and ITEMS_PER_ORDER are whole numbers" >&2; exit 2; }
 [[ -z $company || $company =~ ^[0-9]+$ ]] || { echo "COMPANY is a company code" >&2; exit 2; }
+companies=${VOLUME_COMPANIES:-0} first=${VOLUME_FROM_COMPANY:-0}
+[[ $companies =~ ^[0-9]+$ && $first =~ ^[0-9]+$ ]] || { echo "VOLUME_COMPANIES and VOLUME_FROM_COMPANY are whole numbers" >&2; exit 2; }
 
 psql -X -q -v ON_ERROR_STOP=1 -d "$db" -v orders="$orders" -v items="$items" -v from="$from" -v to="$to" \
-  -v company="$company" >/dev/null <<'SQL'
+  -v company="$company" -v companies="$companies" -v first="$first" >/dev/null <<'SQL'
 BEGIN;
 SET LOCAL session_replication_role = replica;
+
+-- The group's further companies, their permissions and transfer parameters.
+INSERT INTO morva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, cidade, uf)
+SELECT g, 'Empresa de volume ' || g, 'Volume ' || g, lpad((99000000000000 + g)::text, 14, '0'), 'Chapecó', 'SC'
+  FROM generate_series(1, :companies) g
+ WHERE NOT EXISTS (SELECT 1 FROM morva_fis.empresa e WHERE e.codigo_empresa = g);
+INSERT INTO morva.usuario_empresa (usuario, codigo_empresa)
+SELECT u.usuario, e.codigo_empresa
+  FROM morva.usuario_empresa u CROSS JOIN morva_fis.empresa e
+ WHERE u.codigo_empresa = 1 AND e.codigo_empresa <= :companies
+ON CONFLICT DO NOTHING;
+CREATE TEMP TABLE vol_novas ON COMMIT DROP AS
+SELECT e.codigo_empresa, row_number() OVER (ORDER BY e.codigo_empresa) - 1 AS k
+  FROM morva_fis.empresa e
+ WHERE e.codigo_empresa <= :companies
+   AND NOT EXISTS (SELECT 1 FROM morva_pcp.parametros_transferencia p WHERE p.codigo_empresa = e.codigo_empresa)
+   AND EXISTS (SELECT 1 FROM morva_pcp.parametros_transferencia p WHERE p.codigo_empresa = 1);
+INSERT INTO morva_pcp.parametros_transferencia (id_parametro_transferencia, codigo_empresa, sequencial_tabela_preco_ot,
+       sequencial_condicao_pagto_ot, id_especie_cobranca_ot, sequencial_categoria_pedido_ot, codigo_representante_ot)
+SELECT m.base + n.k + 1, n.codigo_empresa, p.sequencial_tabela_preco_ot, p.sequencial_condicao_pagto_ot,
+       p.id_especie_cobranca_ot, p.sequencial_categoria_pedido_ot, p.codigo_representante_ot
+  FROM vol_novas n
+ CROSS JOIN (SELECT max(id_parametro_transferencia) AS base FROM morva_pcp.parametros_transferencia) m
+ CROSS JOIN LATERAL (SELECT * FROM morva_pcp.parametros_transferencia WHERE codigo_empresa = 1 LIMIT 1) p;
+INSERT INTO morva_pcp.parametros_transf_destino (id_parametros_transferencia, codigo_empresa_destino, dias_transito, operacao)
+SELECT p.id_parametro_transferencia, d.codigo_empresa, 2, 'N'
+  FROM vol_novas n
+  JOIN morva_pcp.parametros_transferencia p ON p.codigo_empresa = n.codigo_empresa
+ CROSS JOIN generate_series(1, 2) passo
+  JOIN vol_novas d ON d.k = (n.k + passo) % (SELECT count(*) FROM vol_novas)
+ WHERE (SELECT count(*) FROM vol_novas) > 2;
 
 -- More products when an order needs more distinct ones than there are.
 INSERT INTO morva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha, tipo_unidade_expedicao,
@@ -37,6 +75,7 @@ SELECT row_number() OVER (ORDER BY origem, destino) - 1 AS k, origem, destino, o
           FROM morva_pcp.parametros_transferencia p
           JOIN morva_pcp.parametros_transf_destino d ON d.id_parametros_transferencia = p.id_parametro_transferencia
          WHERE nullif(:'company', '') IS NULL
+           AND p.codigo_empresa >= :first AND d.codigo_empresa_destino >= :first
         UNION
         SELECT c.codigo_empresa, e.codigo_empresa, coalesce(d.operacao, 'N'), coalesce(d.dias_transito, 0)
           FROM morva_fis.empresa c

@@ -3,6 +3,7 @@
 #include "U_OrdemTransferenciaCancelamento.h"
 #include "U_OrdemTransferenciaDetalhe.h"
 #include "U_OrdemTransferenciaSQL.h"
+#include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "framework/C_Form5.h"
@@ -47,21 +48,18 @@ void PreparaConsultas(TQuery& empresas, TQuery& lista) {
     lista.SQL().Assign(OrdemTransferenciaSQL::Lista(Dialeto()));
 }
 
-// The first search lists the session's company over the 30 days up to the server's date. Company
-// and date are the server's to compute, so that the search goes with the other reads of the show;
-// the controls then take what it used (abertura).
-void PreparaPrimeiraPesquisa(TQuery& abertura, TQuery& lista) {
+} // namespace
+
+void TF_OrdemTransferencia::PreparaPrimeiraPesquisa(TQuery& abertura, TQuery& lista,
+                                                    double empresaPresumida) {
     const TSqlDialect& dialeto = Dialeto();
-    const QString empresa = "COALESCE(" + dialeto.RoutineExpression(Rotina::GetEmpresa) + ", 0)";
-    abertura.SQL().Assign({"SELECT " + empresa + " EMPRESA, " + dialeto.ServerDateExpression() + " DATA" +
-                           dialeto.OneRowFrom()});
-    lista.ParamByName("CODIGO_EMPRESA").SetServerExpression(empresa);
+    abertura.SQL().Assign({"SELECT " + OrdemTransferenciaSQL::EmpresaDaSessao(dialeto) + " EMPRESA, " +
+                           dialeto.ServerDateExpression() + " DATA" + dialeto.OneRowFrom()});
+    lista.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresaPresumida);
     lista.ParamByName("PERIODO").SetAsInteger(1);
     lista.ParamByName("DATA_INICIAL").SetServerExpression(dialeto.ServerDateExpression(-30));
     lista.ParamByName("DATA_FINAL").SetServerExpression(dialeto.ServerDateExpression());
 }
-
-} // namespace
 
 void TF_OrdemTransferencia::EnviaAbertura() {
     TQuery direitos, empresas, abertura, lista;
@@ -72,7 +70,7 @@ void TF_OrdemTransferencia::EnviaAbertura() {
     // Every situation, as its check box starts.
     for (const char* situacao : Situacoes)
         lista.ParamByName(situacao).SetAsInteger(1);
-    PreparaPrimeiraPesquisa(abertura, lista);
+    PreparaPrimeiraPesquisa(abertura, lista, DataModule_Library->EmpresaPresumida());
     TQuery::SendAhead({&direitos, &empresas, &abertura, &lista});
 }
 
@@ -234,7 +232,7 @@ void TF_OrdemTransferencia::FormCreate(QObject* Sender) {
 QList<TQuery*> TF_OrdemTransferencia::PreparaAbertura() {
     // The situations checked; the first search's company and period.
     DefineParametros();
-    PreparaPrimeiraPesquisa(*Q_Abertura, *MainTable);
+    PreparaPrimeiraPesquisa(*Q_Abertura, *MainTable, DataModule_Library->EmpresaPresumida());
     return {Q_Empresa, Q_Abertura};
 }
 
@@ -247,7 +245,10 @@ void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     if (Q_Empresa->IsEmpty())
         Dialogs::Warning("ATENÇÃO! O usuário não tem acesso a nenhuma empresa. Peça ao administrador do "
                          "sistema que lhe dê as empresas com que trabalha.");
-    cmbEmpresa->SetKeyValue(Q_Abertura->FieldByName("EMPRESA")->AsInteger());
+    const int empresa = Q_Abertura->FieldByName("EMPRESA")->AsInteger();
+    const bool outraEmpresa = MainTable->ParamByName("CODIGO_EMPRESA").BoundValue().toDouble() != empresa;
+    DataModule_Library->LembraEmpresa(empresa);
+    cmbEmpresa->SetKeyValue(empresa);
     chkPeriodo->SetChecked(true);
     const QDate hoje = Q_Abertura->FieldByName("DATA")->AsDateTime().date();
     Q_Abertura->Close();
@@ -256,6 +257,13 @@ void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     // The search ran with these values: a reopen repeats it. The focus goes as the search button
     // leaves it.
     DefineParametros();
+    // The host made another company current since the module last knew it: the search is the
+    // session company's.
+    if (outraEmpresa) {
+        TCursorGuard ampulheta;
+        MainTable->Close();
+        MainTable->Open();
+    }
     TF_EntryGrid5::B_LocalizaClick(Sender);
 }
 

@@ -49,6 +49,11 @@ public:
     // the show's identical opens take the answers (TDatabase::SendAhead). The caller awaits them
     // before the host runs again.
     static void EnviaAbertura();
+    // The first search: every situation of the 30 days up to the server's date, for the company
+    // presumed to be the session's (bound as a value, so that the server finds the company's orders
+    // through its index however many other companies' orders the days hold); abertura reads the
+    // session's company and the date, and the show searches again when the company was another.
+    static void PreparaPrimeiraPesquisa(TQuery& abertura, TQuery& lista, double empresaPresumida);
 
     QList<TQuery*> PreparaAbertura() override;
     void FormCreate(QObject* Sender) override;

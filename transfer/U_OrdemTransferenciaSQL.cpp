@@ -54,6 +54,10 @@ QStringList Lista(const TSqlDialect& dialeto) {
     };
 }
 
+QString EmpresaDaSessao(const TSqlDialect& dialeto) {
+    return "COALESCE(" + dialeto.RoutineExpression(Rotina::GetEmpresa) + ", 0)";
+}
+
 QStringList Empresas(const TSqlDialect& dialeto, bool excetoOrigem) {
     QStringList sql{
         "/*PRG# 0000*/",

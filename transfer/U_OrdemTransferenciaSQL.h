@@ -11,9 +11,13 @@ namespace OrdemTransferenciaSQL {
 
 // The list of orders (MainTable): one row per order and outgoing invoice of its sales order, with
 // the boxes, weight and value of its items as the host database keeps them per order. Parameters
-// CODIGO_EMPRESA (0 = every permitted company), PERIODO with DATA_INICIAL and DATA_FINAL, and the
+// CODIGO_EMPRESA (0 = every permitted company; a value, so that the planner folds the company's
+// filter into an index condition), PERIODO with DATA_INICIAL and DATA_FINAL, and the
 // seven situation flags (0 or 1).
 QStringList Lista(const TSqlDialect& dialeto);
+
+// The session's company as the server tells it, 0 when none is set.
+QString EmpresaDaSessao(const TSqlDialect& dialeto);
 
 // Companies the user may work with: CODIGO_EMPRESA, RAZAO_SOCIAL as "( 07) Name" and CGC, by that
 // text; excetoOrigem leaves out the company :CODIGO_EMPRESA (the destinations of an origin).

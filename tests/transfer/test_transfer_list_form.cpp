@@ -382,6 +382,23 @@ private slots:
     }
 
     // The detail form goes with the list's close; a list shown again makes it anew.
+    // The first search goes out for the company the module knew; when the host made another one
+    // current meanwhile, the list searches again for the session's company, and knows it from then on.
+    void firstSearchFollowsTheCompanyTheHostMadeCurrent() {
+        lista->B_Sair->Click();
+        banco->exec("SELECT pkg_morva.set_empresa(2)");
+        aberturas.clear();
+        QVERIFY(showActive(lista));
+        QCOMPARE(lista->cmbEmpresa->KeyValue().toInt(), 2);
+        QCOMPARE(ids(), (QList<int>{1, 2, 5, 6}));
+        QCOMPARE(aberturas, (QList<int>{8, 4}));
+
+        lista->B_Sair->Click();
+        aberturas.clear();
+        QVERIFY(showActive(lista));
+        QCOMPARE(aberturas, (QList<int>{4}));
+    }
+
     void listShownAgainAfterItsClose() {
         lista->B_Sair->Click();
         QVERIFY(!lista->isVisible());

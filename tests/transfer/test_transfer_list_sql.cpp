@@ -5,6 +5,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "transfer/U_OrdemTransferencia.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
 
 #include "platform/db/TSqlDialect.h"
@@ -133,6 +134,20 @@ class TestTransferListSql : public QObject {
         f->ordens.addOrder(110, 1, 2, D.addDays(-30), "F");
     }
 
+    // A crowded window: companies 2 and 3 trade every day of the last 30; company 1 has two orders.
+    void crowdedFixture() {
+        const QDate hoje = QDate::currentDate();
+        f->db.exec(
+            QString("INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia, codigo_empresa, "
+                    "codigo_empresa_destino, data_embarque, situacao) "
+                    "SELECT g, 2 + g % 2, 3 - g % 2, DATE '%1' - g % 30, 'P' "
+                    "FROM generate_series(1000, 9000) g")
+                .arg(hoje.toString(Qt::ISODate)));
+        f->ordens.addOrder(1, 1, 2, hoje, "P");
+        f->ordens.addOrder(2, 3, 1, hoje.addDays(-2), "P");
+        f->db.exec("ANALYZE morva_pcp.ordem_transferencia");
+    }
+
 private slots:
     void init() {
         REQUIRE_DATABASE();
@@ -148,6 +163,8 @@ private slots:
         f->ordens.addProducts();
         if (fixtureOf == "filters")
             filterFixture();
+        else if (fixtureOf == "companyIsAnIndexCondition")
+            crowdedFixture();
     }
     void cleanupTestCase() { f.reset(); }
 
@@ -218,6 +235,50 @@ private slots:
         QVERIFY(host.exec("RESET enable_seqscan"));
         const QString texto = plano.join('\n');
         QVERIFY2(texto.contains(QRegularExpression("Index Cond: .*data_embarque >=")), qPrintable(texto));
+    }
+
+    // A group's companies share the table: the window holds many orders of other companies. The
+    // search names its company to the planner as an index condition, both the window's search and
+    // the opening's first one (the session's company presumed, the days the server's), so that the
+    // other companies' orders are never read.
+    void companyIsAnIndexCondition_data() {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("search") << false;
+        QTest::newRow("opening") << true;
+    }
+    void companyIsAnIndexCondition() {
+        QFETCH(bool, opening);
+        const QDate hoje = QDate::currentDate();
+        TQuery q(nullptr, "Q"), abertura(nullptr, "Abertura");
+        for (TQuery* query : {&q, &abertura})
+            query->SetDatabaseName("Data_Base");
+        q.SQL().Assign(QStringList{"EXPLAIN"} + OrdemTransferenciaSQL::Lista(f->database.Dialect()));
+        for (const char* situacao : {"PENDENTE", "LIBERADO_EXPEDICAO", "EXPEDIDO", "EM_TRANSITO", "FECHADO",
+                                     "CANCELADO", "RECEPCIONADO"})
+            q.ParamByName(situacao).SetAsInteger(1);
+        if (opening) {
+            TF_OrdemTransferencia::PreparaPrimeiraPesquisa(abertura, q, 1);
+        } else {
+            q.ParamByName("CODIGO_EMPRESA").SetAsFloat(1);
+            q.ParamByName("PERIODO").SetAsInteger(1);
+            q.ParamByName("DATA_INICIAL").SetAsDate(hoje.addDays(-30));
+            q.ParamByName("DATA_FINAL").SetAsDate(hoje);
+        }
+        q.Open();
+        QStringList plano;
+        for (q.First(); !q.Eof(); q.Next())
+            plano << q.Fields()[0]->AsString();
+        const QString texto = plano.join('\n');
+        // Origin and destination each found through their own index, by the company.
+        for (const char* coluna : {"codigo_empresa", "codigo_empresa_destino"})
+            QVERIFY2(texto.contains(QRegularExpression(
+                         QString("Index Cond: .*\\b%1 = '1'::numeric").arg(QLatin1String(coluna)))),
+                     qPrintable(texto));
+
+        // And the rows are the company's.
+        q.SQL().Assign(OrdemTransferenciaSQL::Lista(f->database.Dialect()));
+        q.Open();
+        QCOMPARE(ids(q), (QList<int>{1, 2}));
     }
 
     void situationNeverListedIsPendingNorAnyOther() {
