@@ -124,6 +124,7 @@ void TF_DetailGrid5::AlteraRegistro(TQuery* MTable) {
 // The modal display of a record being inserted or changed; what is still unsaved when it ends is
 // discarded.
 void TF_DetailGrid5::MostraEditando() {
+    ConexaoPerdida = false;
     ShowModal();
     if (editing(MainTable))
         MainTable->Cancel();
@@ -371,6 +372,7 @@ void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action) {
         if (!e.IsConnectionLost())
             throw;
         Action = caHide;
+        ConexaoPerdida = true;
         Application()->HandleException(this, e);
     }
 }
@@ -378,7 +380,7 @@ void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action) {
 void TF_DetailGrid5::PerguntaAoFechar(TCloseAction& Action) {
     // A user without change rights is not asked about a record that could only be looked at; a
     // new record the user typed is asked about as anybody's.
-    if (!MainTable || Consultando || (NO_Update && MainTable->State() != dsInsert))
+    if (!MainTable || Consultando || ConexaoPerdida || (NO_Update && MainTable->State() != dsInsert))
         return;
     if (editing(MainTable))
         ExecutaOnExit();
@@ -401,9 +403,22 @@ void TF_DetailGrid5::FormKeyPress(QObject*, char16_t& Key) {
     TrataEnter(this, Key, {.Memo = true});
 }
 
+void TF_DetailGrid5::GravaOuFecha() {
+    try {
+        Grava();
+    } catch (const EDatabaseError& e) {
+        if (!e.IsConnectionLost())
+            throw;
+        ConexaoPerdida = true;
+        Application()->HandleException(this, e);
+        Close();
+        Abort();
+    }
+}
+
 void TF_DetailGrid5::B_NovoClick(QObject* Sender) {
     ExecutaOnExit();
-    Grava();
+    GravaOuFecha();
     Novo();
     if (const TNotifyEvent show = OnShow)
         show(Sender);
@@ -411,7 +426,7 @@ void TF_DetailGrid5::B_NovoClick(QObject* Sender) {
 
 void TF_DetailGrid5::B_GravaClick(QObject*) {
     ExecutaOnExit();
-    Grava();
+    GravaOuFecha();
     Close();
 }
 

@@ -86,7 +86,7 @@ public:
     void Altera();
     // Post, apply, commit hook and commit in one transaction; on any error the transaction is
     // rolled back, the record goes back to edit and the error goes on.
-    void Grava();
+    virtual void Grava();
     void Cancela();
     // Writes the focused data edit into its field and runs its exit handler exactly once.
     void ExecutaOnExit();
@@ -121,5 +121,9 @@ private:
     TSavedObjects SavedObjects;
     int SavedObjectsCount = 0;
     bool SaveObjectsNow = false;
-    bool Consultando = false; // ConsultaRegistro is showing the record
+    bool Consultando = false;    // ConsultaRegistro is showing the record
+    bool ConexaoPerdida = false; // the connection was lost while the form was shown
+    // Runs a save; when it finds the connection lost, the loss is told once and the form closes
+    // without asking about what it holds (nothing can be saved any more).
+    void GravaOuFecha();
 };

@@ -202,6 +202,7 @@ void TF_FiltroGlobal2::Filtro(TQuery* MTable) {
     }
     const QStringList anterior = MTable->SQL().Lines();
     const bool aberta = MTable->Active();
+    const TBookmark atual = aberta && !MTable->IsEmpty() ? MTable->GetBookmark() : TBookmark{};
     const auto aplica = [&](const QStringList& sql) {
         MTable->SQL().Assign(sql);
         for (int i = 0; i < MTable->ParamCount() && i < ParametersValues.size(); ++i) {
@@ -217,8 +218,12 @@ void TF_FiltroGlobal2::Filtro(TQuery* MTable) {
         if (e.IsConnectionLost())
             throw;
         aplica(anterior);
-        if (aberta)
+        if (aberta) {
             MTable->Open();
+            // The user's record stays current.
+            if (MTable->BookmarkValid(atual))
+                MTable->GotoBookmark(atual);
+        }
         Dialogs::Error(ErroCriterio);
         return;
     }

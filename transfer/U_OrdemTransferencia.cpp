@@ -238,6 +238,8 @@ QList<TQuery*> TF_OrdemTransferencia::PreparaAbertura() {
 
 void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     TF_EntryGrid5::FormShow(Sender);
+    // The login's rights are known now.
+    AtualizaCancelar();
     // A list shown again after its close makes its detail form anew.
     if (!F_OrdemTransferenciaDetalhe)
         DeclaraDetalhe();
@@ -318,12 +320,14 @@ void TF_OrdemTransferencia::DefineParametros() {
 
 void TF_OrdemTransferencia::B_NovoClick(QObject*) {
     F_OrdemTransferenciaDetalhe->NovoRegistro(MainTable);
+    F_OrdemTransferenciaDetalhe->AtualizaTotaisDaLista();
 }
 
 void TF_OrdemTransferencia::B_AlteraClick(QObject* Sender) {
     TF_EntryGrid5::B_AlteraClick(Sender);
     F_OrdemTransferenciaDetalhe->LeituraDaAbertura(MainTable);
     F_OrdemTransferenciaDetalhe->AlteraRegistro(MainTable);
+    F_OrdemTransferenciaDetalhe->AtualizaTotaisDaLista();
 }
 
 void TF_OrdemTransferencia::cxGridPrincipalDBTableViewDblClick(QObject* Sender) {
@@ -342,6 +346,8 @@ void TF_OrdemTransferencia::B_ExcluiClick(QObject* Sender) {
 }
 
 void TF_OrdemTransferencia::B_CancelarClick(QObject*) {
+    if (!B_Cancelar->Enabled())
+        return;
     TF_OrdemTransferenciaCancelamento* dialogo = TForm::Create<TF_OrdemTransferenciaCancelamento>(this);
     const auto libera = qScopeGuard([dialogo] { dialogo->Free(); });
     if (dialogo->ShowModal() != mrOk)
@@ -388,7 +394,8 @@ void TF_OrdemTransferencia::MainTableAfterScroll(TDataSet*) {
 }
 
 void TF_OrdemTransferencia::AtualizaCancelar() {
-    B_Cancelar->SetEnabled(MainTable->Active() && !MainTable->IsEmpty() &&
+    // Cancelling changes the order: a login without the change right may not.
+    B_Cancelar->SetEnabled(!NO_Update && MainTable->Active() && !MainTable->IsEmpty() &&
                            MainTable->FieldByName("SITUACAO")->AsString() != "C");
 }
 

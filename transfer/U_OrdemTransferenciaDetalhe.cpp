@@ -135,6 +135,7 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
     DS_EmpresaDestino->SetDataSet(Q_EmpresaDestino);
     Q_Parametros = Consulta(this, "Q_Parametros", OrdemTransferenciaDetalheSQL::Parametros());
     Q_DiasTransito = Consulta(this, "Q_DiasTransito", OrdemTransferenciaDetalheSQL::DiasTransito());
+    Q_Totais = Consulta(this, "Q_Totais", OrdemTransferenciaDetalheSQL::Totais());
     ConsultasItem = new OrdemTransferenciaRegras::TConsultasItem(this);
 
     Q_OrdemTransferenciaItem =
@@ -270,10 +271,12 @@ void TF_OrdemTransferenciaDetalhe::CriaItens() {
         const char* field;
         int band; // -1: none
         const char* footer;
+        int width = 0; // pixels; 0 leaves the view's default
     };
     const Coluna colunas[] = {
         {"Produto", "CODIGO_PRODUTO", -1, nullptr},
-        {"Descrição", "DESCRICAO_PRODUTO", -1, nullptr},
+        // Wide enough for a product's whole name.
+        {"Descrição", "DESCRICAO_PRODUTO", -1, nullptr, 280},
         {"Quantidade", "QUANTIDADE", -1, "###,###,##0.000"},
         {"Und", "TIPO_UNIDADE_MEDIDA", -1, nullptr},
         {"Quantidade", "QUANTIDADE_EXPEDIDO", expedido->Index(), "###,###,##0"},
@@ -296,6 +299,8 @@ void TF_OrdemTransferenciaDetalhe::CriaItens() {
         column->SetVisible(*c.caption != '\0');
         if (c.footer)
             column->SetFooter(skSum, QString::fromLatin1(c.footer));
+        if (c.width > 0)
+            column->SetWidth(c.width);
     }
     view->OnDblClick = [this](QObject* s) { btnAlteraProdutoClick(s); };
     view->OnCustomDrawCell = [this](TGridView* v, TGridCanvas& c, const TGridCellViewInfo& i, bool& done) {
@@ -550,20 +555,41 @@ void TF_OrdemTransferenciaDetalhe::ComFormItem(
     try {
         GravaCabecalho();
         Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
-        TQuery::ReadAfterCommit({Q_OrdemTransferenciaItem});
+        Q_Totais->Close();
+        Q_Totais->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
+        TQuery::ReadAfterCommit({Q_OrdemTransferenciaItem, Q_Totais});
         auto* form = TForm::Create<TF_OrdemTransferenciaDetalheProduto>(this);
         F_OrdemTransferenciaDetalheProduto = form;
         const auto libera = qScopeGuard([form] { form->Free(); });
+        form->OnCommit = [this](bool) { m_totaisMudaram = true; };
         operacao(form);
     } catch (...) {
         try {
             ReabreItens();
+            LeTotais();
         } catch (...) {
             // The error that stopped the operation is the one the user must see.
         }
         throw;
     }
     ReabreItens();
+    LeTotais();
+}
+
+// The totals read with the commit of the item saved, taken now while that read is at hand.
+void TF_OrdemTransferenciaDetalhe::LeTotais() {
+    if (!m_totaisMudaram)
+        return;
+    m_totaisMudaram = false;
+    Q_Totais->Open();
+}
+
+void TF_OrdemTransferenciaDetalhe::AtualizaTotaisDaLista() {
+    const auto fecha = qScopeGuard([this] { Q_Totais->Close(); });
+    if (Q_Totais->Active() && MainTable && MainTable->Active() && !MainTable->IsEmpty() &&
+        MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsFloat() ==
+            Q_Totais->ParamByName("ID_ORDEM_TRANSFERENCIA").AsFloat())
+        MainTable->RefreshRecord(*Q_Totais);
 }
 
 void TF_OrdemTransferenciaDetalhe::btnAdicionaProdutoClick(QObject*) {
@@ -620,11 +646,15 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
     const QVariant ordem = item->FieldByName("ID_ORDEM_TRANSFERENCIA")->Value();
     const QVariant idItem = item->FieldByName("ID_ORDEM_TRANSFERENCIA_ITEM")->Value();
     const bool porPeso = item->FieldByName("TIPO_UNIDADE")->AsString() == QLatin1String("P");
-    const double quantidade = item->FieldByName("QUANTIDADE")->AsFloat();
-    buscaDadosPedido({Q_Parametros, leProduto, ConsultasItem->Q_Configuracao}, [&](TQuery* dados, TQuery* especie) {
-        return ConsultasItem->Dependentes(codigo, ContextoItem(), dados, especie, Q_Parametros, leProduto, ordem,
-                                          idItem, quantidade, porPeso);
-    });
+    // Quantity and price are checked as their columns will keep them: a value that rounds to zero
+    // there is zero.
+    const double quantidade = ComoGravado(*item->FieldByName("QUANTIDADE"));
+    const double unitario = ComoGravado(*item->FieldByName("VALOR_UNITARIO"));
+    buscaDadosPedido(
+        {Q_Parametros, leProduto, ConsultasItem->Q_Configuracao}, [&](TQuery* dados, TQuery* especie) {
+            return ConsultasItem->Dependentes(codigo, ContextoItem(), dados, especie, Q_Parametros, leProduto,
+                                              ordem, idItem, quantidade, porPeso);
+        });
     // Those reads stand for the ones below, bound now with the values the server took.
     const QVariant sequencialLido = leProduto->IsEmpty() ? QVariant() : leProduto->FieldByName("SEQUENCIAL")->Value();
     const double pesoLiquidoLido = leProduto->IsEmpty() ? 0 : leProduto->FieldByName("PESO_LIQUIDO")->AsFloat();
@@ -638,7 +668,7 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
     if (!(quantidade > 0))
         RecusaItem({QuantidadeInvalida, TCampoItem::Quantidade});
     // The release refuses an item without a positive unit price; the save refuses it first.
-    if (!(item->FieldByName("VALOR_UNITARIO")->AsFloat() > 0))
+    if (!(unitario > 0))
         RecusaItem({ValorUnitarioInvalido, TCampoItem::ValorUnitario});
     if (!ConsultasItem->RepresentanteVende(codigo, vCodigoRepresentante))
         RecusaItem({RepresentanteNaoVende, TCampoItem::Produto});
@@ -657,7 +687,6 @@ void TF_OrdemTransferenciaDetalhe::Q_OrdemTransferenciaItemBeforePost(TDataSet*)
         RecusaItem({ProdutoRepetido, TCampoItem::Produto});
     if (!ConsultasItem->UtilizaTabelaPreco())
         return;
-    const double unitario = item->FieldByName("VALOR_UNITARIO")->AsFloat();
     if (const std::optional<TRecusa> recusa = LimitesInferiores(preco, codigo, unitario))
         RecusaItem(*recusa);
     ValidaPrecoMaximo(ArredondaCasas(4, unitario), ArredondaCasas(4, preco.PrecoTabela),

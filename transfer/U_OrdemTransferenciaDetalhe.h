@@ -78,6 +78,8 @@ public:
     TQuery* Q_Parametros;
     TQuery* Q_DiasTransito;
     TQuery* Q_OrdemTransferenciaItem;
+    // The order's totals read with the last item change saved; closed when there is none to show.
+    TQuery* Q_Totais;
     TDataSource* DS_OrdemTransferenciaItem;
     TUpdateSQL* UPD_OrdemTransferenciaItem;
 
@@ -116,6 +118,11 @@ public:
     void cxGridProdutoDBBandedTableViewCustomDrawCell(TGridView* Sender, TGridCanvas& ACanvas,
                                                       const TGridCellViewInfo& AViewInfo, bool& ADone);
     void B_LiberarExpedicaoClick(QObject* Sender);
+    // Shows the refusal of an item save, sends the user to its field of the item entry form and
+    // aborts the save.
+    [[noreturn]] void RecusaItem(const OrdemTransferenciaRegras::TRecusa& recusa);
+    // Once the form closed: the list's row of the order shows the totals of the items saved.
+    void AtualizaTotaisDaLista();
     // The maximum-price rule of an item being saved (prices rounded to four decimals): sets
     // necessitaAprovacao, shows the notice of a price sent for approval, refuses a price above the
     // cap otherwise.
@@ -157,12 +164,10 @@ private:
     // and the item list is read again afterwards, whatever happened.
     void ComFormItem(const std::function<void(TF_OrdemTransferenciaDetalheProduto*)>& operacao);
     void ReabreItens();
+    void LeTotais();
     // The header is a pending order being edited: only then may the form change it.
     bool CabecalhoEditavel() const;
     void HabilitaBotoesItem(bool enabled);
-    // Shows the refusal of an item save, sends the user to its field of the item entry form and
-    // aborts the save.
-    [[noreturn]] void RecusaItem(const OrdemTransferenciaRegras::TRecusa& recusa);
     // Release or undo as the header's linked sales order says, with its question and messages.
     void LiberaOuDesfaz();
     // The list searched again with the pending and released orders shown, and this order read again
@@ -172,6 +177,8 @@ private:
     TF_OrdemTransferencia* m_lista;
     // Whether the situation lets items be added, changed and deleted.
     bool m_itensPermitidos = true;
+    // An item change was committed since the totals were last read.
+    bool m_totaisMudaram = false;
 };
 
 // The detail form while the list that owns it exists, made on its first use.

@@ -2,6 +2,7 @@
 
 #include "U_OrdemTransferenciaDetalhe.h"
 #include "U_OrdemTransferenciaDetalheSQL.h"
+#include "U_OrdemTransferenciaRegras.h"
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -159,6 +160,18 @@ TQuery* TF_OrdemTransferenciaDetalheProduto::Item() const {
 void TF_OrdemTransferenciaDetalheProduto::FocaProduto() {
     if (edtProduto->isVisible() && edtProduto->isEnabled())
         edtProduto->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_OrdemTransferenciaDetalheProduto::Grava() {
+    try {
+        TF_DetailGrid5::Grava();
+    } catch (const EDatabaseError& e) {
+        // The only key of an item the user chooses is its product within the order.
+        if (e.NativeErrorCode() != QLatin1String("23505"))
+            throw;
+        using namespace OrdemTransferenciaRegras;
+        m_detalhe->RecusaItem({ProdutoRepetido, TCampoItem::Produto});
+    }
 }
 
 void TF_OrdemTransferenciaDetalheProduto::FormShow(QObject* Sender) {

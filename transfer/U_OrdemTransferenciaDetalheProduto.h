@@ -48,6 +48,9 @@ public:
     double v_preco_tabela = 0;
 
     void FormShow(QObject* Sender) override;
+    // Another clerk saved the product in the order first: the order's own refusal of a repeated
+    // product, not the database's.
+    void Grava() override;
     void btnProdutoClick(QObject* Sender);
     void edtProdutoKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     void edtProdutoEnter(QObject* Sender);

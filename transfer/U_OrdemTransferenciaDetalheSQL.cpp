@@ -57,6 +57,14 @@ QStringList Itens() {
     };
 }
 
+QStringList Totais() {
+    return {
+        "SELECT TOT.QTDE_CAIXAS, TOT.PESO, COALESCE(TOT.VALOR_TOTAL, 0) VALOR_TOTAL",
+        "  FROM MORVA_PCP.ORDEM_TRANSFERENCIA_TOTAL TOT",
+        " WHERE TOT.ID_ORDEM_TRANSFERENCIA = :ID_ORDEM_TRANSFERENCIA",
+    };
+}
+
 QStringList InsereItem() {
     return {
         "INSERT INTO MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM",

@@ -13,6 +13,8 @@ namespace OrdemTransferenciaDetalheSQL {
 
 // The items of order :ID_ORDEM_TRANSFERENCIA with their product, unit texts and value.
 QStringList Itens();
+// The kept totals of order :ID_ORDEM_TRANSFERENCIA as the list shows them.
+QStringList Totais();
 // UPD_OrdemTransferenciaItem's statements.
 QStringList InsereItem();
 QStringList AlteraItem(const TSqlDialect& dialeto);

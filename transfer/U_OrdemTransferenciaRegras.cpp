@@ -5,9 +5,11 @@
 #include "data/U_Funcoes.h"
 #include "data/U_RotinasServidor.h"
 #include "platform/db/Formats.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlDialect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OrdemTransferenciaRegras {
@@ -38,6 +40,16 @@ double ArredondaCasas(int Casas, double Valor) {
     // as 9.49 is the same number of ten-thousandths.
     const long double escala = std::pow(10.0L, Casas);
     return double(std::nearbyint(static_cast<long double>(Valor) * escala) / escala);
+}
+
+double ValorGravado(int Casas, double Valor) {
+    const long double escala = std::pow(10.0L, Casas);
+    return double(std::round(static_cast<long double>(Valor) * escala) / escala);
+}
+
+double ComoGravado(const TField& Campo) {
+    const double valor = Campo.AsFloat();
+    return Campo.Scale() < 0 ? valor : ValorGravado(Campo.Scale(), valor);
 }
 
 bool UtilizaTabelaPreco(const QVariant& Valor) {
@@ -81,8 +93,20 @@ namespace {
 
 // The item form suggests prices to cents, the limits are kept to four decimals: a price that is a
 // limit as the form would suggest it (rounded to cents) meets that limit.
+double Sugestao(double Limite) {
+    return ArredondaCasas(4, TF_OrdemTransferenciaDetalheProduto::ArredondaPreco(Limite));
+}
 bool SugestaoDoLimite(double Limite, double ValorUnitario) {
-    return ArredondaCasas(4, TF_OrdemTransferenciaDetalheProduto::ArredondaPreco(Limite)) == ValorUnitario;
+    return Sugestao(Limite) == ValorUnitario;
+}
+
+// The limit as the check applies it, which is the one a refusal names: the lowest price a lower
+// limit accepts, the highest a cap accepts.
+double MenorAceito(double Limite) {
+    return std::min(Limite, Sugestao(Limite));
+}
+double MaiorAceito(double Limite) {
+    return std::max(Limite, Sugestao(Limite));
 }
 
 // Whether a unit price (four decimals) is below or above a limit compared as given.
@@ -99,7 +123,8 @@ std::optional<TRecusa> LimitesInferiores(const TPrecoTabela& Preco, const QStrin
                                          double ValorUnitario) {
     const double vu = ArredondaCasas(4, ValorUnitario);
     const auto abaixo = [](const QString& prefixo, double limite) {
-        return TRecusa{prefixo + "Valor unitário não pode ser menor que " + PrecoMensagem(limite) + " !",
+        return TRecusa{prefixo + "Valor unitário não pode ser menor que " +
+                           PrecoMensagem(MenorAceito(limite)) + " !",
                        TCampoItem::Produto};
     };
     if (Preco.TabelaPrecoBase != 0) {
@@ -132,7 +157,7 @@ TPrecoMaximo ValidaPrecoMaximo(double ValorUnitario, double PrecoLiberado, doubl
     if (PrecoLiberado > 0 && !Acima(PrecoLiberado, ValorUnitario))
         return {};
     const double teto = PrecoLiberado > 0 ? PrecoLiberado : PrecoMaximo;
-    const QString texto = "O valor máximo permitido é de " + PrecoMoeda(teto);
+    const QString texto = "O valor máximo permitido é de " + PrecoMoeda(MaiorAceito(teto));
     if (NecessitaAprovacao && CalculoFaturamento().toString() != QLatin1String("METODO_O"))
         return {TPrecoMaximo::AceitoParaAprovacao, texto + ". O Pedido será enviado para Aprovação!"};
     return {TPrecoMaximo::Recusado, texto};

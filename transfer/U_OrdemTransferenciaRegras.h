@@ -12,6 +12,7 @@
 #include <optional>
 
 class TDataSet;
+class TField;
 class TQuery;
 class TSqlDialect;
 
@@ -19,6 +20,10 @@ namespace OrdemTransferenciaRegras {
 
 // Valor with Casas decimals, ties to the even neighbour (the processor's default rounding).
 double ArredondaCasas(int Casas, double Valor);
+// Valor as a numeric column of Casas decimals keeps it: ties away from zero, as the server rounds.
+double ValorGravado(int Casas, double Valor);
+// The value of a field as its column will keep it; as it stands when the column declares no scale.
+double ComoGravado(const TField& Campo);
 
 // Whether a configuration value switches the price rules on: a value equal to 1. Null, or a value
 // that cannot be compared with 1, leaves them off.

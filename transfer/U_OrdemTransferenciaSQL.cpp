@@ -115,16 +115,27 @@ QStringList ComoLido(const TSqlDialect& dialeto, const QStringList& colunas) {
 // user saved or did to it meanwhile makes the write find no row instead of being overwritten.
 QStringList AlteraCabecalho(const TSqlDialect& dialeto) {
     return QStringList{"UPDATE MORVA_PCP.ORDEM_TRANSFERENCIA", Atribuicoes(ColunasCabecalho)} +
-           ExcluiCabecalho(dialeto).mid(1);
+           CabecalhoComoLido(dialeto);
 }
 
-QStringList ExcluiCabecalho(const TSqlDialect& dialeto) {
+QStringList CabecalhoComoLido(const TSqlDialect& dialeto) {
     return QStringList{
-               "DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA",
                " WHERE ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
                "   AND SITUACAO = :OLD_SITUACAO",
            } +
            ComoLido(dialeto, ColunasCabecalho);
+}
+
+// The order's items (which go with it) are locked before the order itself, one by one in the
+// order the release locks them: a delete and a release of one order never each hold what the
+// other waits for. The count reads every item, so all are locked before the order is.
+QStringList ExcluiCabecalho(const TSqlDialect& dialeto) {
+    return QStringList{"DELETE FROM MORVA_PCP.ORDEM_TRANSFERENCIA"} + CabecalhoComoLido(dialeto) +
+           QStringList{
+               "   AND EXISTS (SELECT COUNT(*) FROM (SELECT 1 FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM I",
+               "                WHERE I.ID_ORDEM_TRANSFERENCIA = :OLD_ID_ORDEM_TRANSFERENCIA",
+               "                ORDER BY I.ID_ORDEM_TRANSFERENCIA_ITEM FOR UPDATE) ITENS)",
+           };
 }
 
 QStringList ParametrosOrigem() {

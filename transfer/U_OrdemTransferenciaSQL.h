@@ -27,6 +27,8 @@ QStringList Empresas(const TSqlDialect& dialeto, bool excetoOrigem = false);
 QStringList InsereCabecalho();
 QStringList AlteraCabecalho(const TSqlDialect& dialeto);
 QStringList ExcluiCabecalho(const TSqlDialect& dialeto);
+// The WHERE clause that names the header row as it was read.
+QStringList CabecalhoComoLido(const TSqlDialect& dialeto);
 // The SET clause that writes each column with its new value (:COLUNA).
 QString Atribuicoes(const QStringList& colunas);
 // The conditions that name a row as it was read: each column equal to its :OLD_ value, two nulls

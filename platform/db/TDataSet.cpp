@@ -153,6 +153,7 @@ void TDataSet::BindFields(const TResult& result) {
         }
         field->m_type = column.type;
         field->m_size = column.size;
+        field->m_scale = column.scale;
         field->m_index = int(i);
         m_fields.append(field);
     }
@@ -773,6 +774,16 @@ void TDataSet::ApplyUpdates() {
 void TDataSet::CommitUpdates() {
     CheckActive();
     m_log.Commit(m_rows);
+}
+
+void TDataSet::RefreshRecord(const TDataSet& source) {
+    if (m_state != dsBrowse || m_rows.empty() || source.IsEmpty() || UpdateStatus() != usUnmodified)
+        return;
+    const int stored = m_rows[m_cursor];
+    for (TField* field : std::as_const(m_fields))
+        if (const TField* from = source.FindField(field->m_name))
+            Cell(stored, field->m_index) = ToFieldType(field->m_type, from->Value());
+    DataEvent(deRecordChange);
 }
 
 void TDataSet::CancelUpdates() {

@@ -112,6 +112,10 @@ public:
     void CommitUpdates();
     // Every row back as it was read (or last committed): deleted rows return, inserted ones go.
     void CancelUpdates();
+    // The current record takes the values of the fields of the same names in source's current
+    // record, as rows read again from the server: no change is recorded. Only a browsed record
+    // without cached changes is refreshed; otherwise nothing happens.
+    void RefreshRecord(const TDataSet& source);
 
     // --- bound controls
     void DisableControls();

@@ -20,6 +20,7 @@ public:
     const QString& FieldName() const { return m_name; }
     TFieldType DataType() const { return m_type; }
     int Size() const { return m_size; }   // characters of a text column, 0 when not known
+    int Scale() const { return m_scale; } // decimals a numeric column keeps, -1 when not known
     int Index() const { return m_index; } // position in the dataset's fields, -1 when not in the result
 
     // Value of the current record; writing is allowed in edit and insert state only.
@@ -72,6 +73,7 @@ private:
     QString m_label;
     TFieldType m_type = ftUnknown;
     int m_size = 0;
+    int m_scale = -1;
     int m_index = -1;
     bool m_modified = false;
 };

@@ -84,6 +84,11 @@ int SizeOf(Oid type, int modifier) {
     return 0;
 }
 
+// The decimals a numeric column keeps, -1 when its type declares none.
+int ScaleOf(Oid type, int modifier) {
+    return type == NumericOid && modifier >= 4 ? (modifier - 4) & 0xffff : -1;
+}
+
 // Reads n digits at text[at]; -1 when one is missing.
 int Digits(const char* text, int length, int at, int n) {
     if (at + n > length)
@@ -303,7 +308,7 @@ void Take(PGconn* session, PGresult* result, TSqlCommand& command) {
     for (int c = 0; c < columns; ++c) {
         const Oid type = PQftype(result, c);
         out.columns[c] = {QString::fromUtf8(PQfname(result, c)), FieldTypeOf(type),
-                          SizeOf(type, PQfmod(result, c))};
+                          SizeOf(type, PQfmod(result, c)), ScaleOf(type, PQfmod(result, c))};
         nullTypes[c] = MetaTypeOf(out.columns[c].type);
     }
     out.cells.reserve(qsizetype(rows) * columns);

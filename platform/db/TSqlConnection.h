@@ -22,6 +22,7 @@ struct TSqlResult {
         QString name; // as the engine reports it
         TFieldType type = ftUnknown;
         int size = 0;
+        int scale = -1; // decimals a numeric column keeps; -1 when not declared
     };
     std::vector<Column> columns;
     QList<QVariant> cells; // a QList grows by moving its block, not each value

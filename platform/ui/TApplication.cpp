@@ -148,6 +148,9 @@ void TApplication::ProcessMessages() {
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
+    // A drop-down list open takes its own keys (Esc closes it, not the form under it).
+    if (QApplication::activePopupWidget())
+        return false;
     auto* target = static_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     // Only the first delivery: a key the control ignores travels on to its parents afterwards.

@@ -89,7 +89,9 @@ void TControlEvents::ControlFocusOut(QWidget* self, Qt::FocusReason reason) {
 }
 
 bool TControlEvents::ControlKeyPress(QWidget* self, QKeyEvent* event) {
-    if (OnKeyDown) {
+    // A key without a code (a letter a remote display sends as text alone) has nothing for the
+    // key handler to take: it goes on as the character it carries.
+    if (OnKeyDown && event->key() != 0) {
         int key = event->key();
         const TKeyEvent handler = OnKeyDown;
         if (!Application()->Guard(self, [&] { handler(self, key, event->modifiers()); }) || key == 0)

@@ -56,6 +56,9 @@ int TDBRadioGroup::ItemIndex() const {
 void TDBRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* b = m_group->button(index)) {
         b->setChecked(true);
+        // The focus shows on the item chosen.
+        if (isAncestorOf(QApplication::focusWidget()) && !b->hasFocus())
+            b->setFocus(Qt::OtherFocusReason);
         return;
     }
     // No item checked: the exclusive group would keep the checked one.
@@ -102,7 +105,14 @@ void TDBRadioGroup::Clicked(int index) {
 // The focus moving among the group's own buttons neither enters nor leaves the group.
 bool TDBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        ControlFocusIn(this, static_cast<QFocusEvent*>(event)->reason());
+        // Tabbing into the group lands on the item chosen, where the focus then shows.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QAbstractButton* chosen = m_group->checkedButton();
+        if (chosen && chosen != watched && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            chosen->setFocus(reason);
+            return false;
+        }
+        ControlFocusIn(this, reason);
     } else if (event->type() == QEvent::FocusOut) {
         QWidget* next = QApplication::focusWidget();
         if (!next || !isAncestorOf(next))
@@ -127,7 +137,7 @@ bool TDBRadioGroup::ChooseByArrow(QObject* watched, const QKeyEvent* key) {
     if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) || from < 0 || count == 0)
         return false;
     QAbstractButton* next = m_group->button((from + step + count) % count);
-    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     next->click();
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

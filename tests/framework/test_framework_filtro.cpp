@@ -268,7 +268,8 @@ private slots:
 
     // Criteria that pass the test statement and fail only when the list reads its rows (a column
     // that cannot be computed for item 3) leave the list as it was: its statement, its rows, its
-    // buttons and the criteria it hands to the next dialog, with the error in the user's words.
+    // buttons, its current row and the criteria it hands to the next dialog, with the error in
+    // the user's words.
     void failedOpenLeavesTheListAsItWas() {
         TF_EntryGrid5::CriaDialogoFiltro = TF_FiltroGlobal2::Cria;
         TF_Lista* lista = TForm::Create<TF_Lista>();
@@ -282,6 +283,7 @@ private slots:
         const QList<bool> botoes{lista->B_Altera->Enabled(), lista->B_Exclui->Enabled(),
                                  lista->B_Print->Enabled()};
         QCOMPARE(Ids(lista->MainTable), (QList<int>{1, 2}));
+        QVERIFY(lista->MainTable->Locate("ID", 2));
         Quando q([] { return DialogoAberto() != nullptr; },
                  [] {
                      TF_FiltroGlobal2* d = DialogoAberto();
@@ -293,6 +295,7 @@ private slots:
         QCOMPARE(dialogs->Texts(), QStringList{ErroCriterio});
         QCOMPARE(lista->MainTable->SQL().Lines(), antes);
         QVERIFY(lista->MainTable->Active());
+        QCOMPARE(lista->MainTable->FieldByName("ID")->AsInteger(), 2);
         QCOMPARE(Ids(lista->MainTable), (QList<int>{1, 2}));
         QCOMPARE(
             (QList<bool>{lista->B_Altera->Enabled(), lista->B_Exclui->Enabled(), lista->B_Print->Enabled()}),

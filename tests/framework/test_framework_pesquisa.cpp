@@ -479,6 +479,25 @@ private slots:
         QCOMPARE(c.erros, QStringList());
     }
 
+    // Letters with accents that a remote display sends as text without a key code reach the
+    // search box, which has a key handler of its own.
+    void lettersWithoutKeyCodeReachTheSearchBox() {
+        Cenario c;
+        QString texto;
+        c.abre({[&] {
+            c.f->Word_Search->setFocus();
+            for (const QString& letra : {QStringLiteral("ç"), QStringLiteral("ã"), QStringLiteral("é")}) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, letra);
+                QApplication::sendEvent(c.f->Word_Search, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, letra);
+                QApplication::sendEvent(c.f->Word_Search, &release);
+            }
+            texto = c.f->Word_Search->text();
+            c.f->SetModalResult(mrCancel);
+        }});
+        QCOMPARE(texto, QString("çãé"));
+    }
+
     void emptySearchBox_data() {
         QTest::addColumn<QString>("operador");
         QTest::addColumn<int>("rows");

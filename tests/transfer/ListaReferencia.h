@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // The list statement as it was before the host database kept each order's totals: one aggregate of
-// the items per order. The reference of the list's rows and of its server time.
+// the items per order, each item valued as the order's detail values it. The reference of the
+// list's rows and of its server time.
 inline QStringList ListaReferencia(const TSqlDialect& dialeto) {
     const QString origem = dialeto.RoutineExpression(Rotina::PermissaoEmpresa, {"OT.CODIGO_EMPRESA"});
     const QString destino =
@@ -53,14 +54,17 @@ inline QStringList ListaReferencia(const TSqlDialect& dialeto) {
         "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN ROUND(I.QUANTIDADE * P.NL, 3)",
         "          WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END",
         "        ELSE I.PESO_EXPEDIDO END) PESO,",
-        "      SUM(CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0",
-        "        THEN CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE",
-        "          WHEN 'P' THEN ROUND(I.QUANTIDADE, 3) END",
-        "        ELSE CASE I.TIPO_UNIDADE WHEN 'U' THEN I.QUANTIDADE_EXPEDIDO",
-        "          WHEN 'P' THEN ROUND(I.PESO_EXPEDIDO, 3) END",
-        "        END * I.VALOR_UNITARIO) VALOR_TOTAL",
+        "      SUM(ROUND(CASE WHEN I.QUANTIDADE_EXPEDIDO > 0 THEN",
+        "        CASE WHEN I.TIPO_UNIDADE = 'U' AND P.UNIDADE = 'KG'",
+        "               THEN COALESCE(NULLIF(I.PESO_EXPEDIDO, 0), I.QUANTIDADE * P.PESO_LIQUIDO)",
+        "             WHEN I.TIPO_UNIDADE = 'U' THEN I.QUANTIDADE_EXPEDIDO",
+        "             ELSE COALESCE(NULLIF(I.PESO_EXPEDIDO, 0), I.QUANTIDADE) END",
+        "      ELSE CASE WHEN I.TIPO_UNIDADE = 'U' AND P.UNIDADE = 'KG' THEN I.QUANTIDADE * P.PESO_LIQUIDO",
+        "             ELSE I.QUANTIDADE END",
+        "      END * I.VALOR_UNITARIO, 2)) VALOR_TOTAL",
         "    FROM MORVA_PCP.ORDEM_TRANSFERENCIA_ITEM I",
-        "    JOIN (SELECT SEQUENCIAL_PRODUTO, COALESCE(NULLIF(PESO_LIQUIDO, 0), 1) NL",
+        "    JOIN (SELECT SEQUENCIAL_PRODUTO, COALESCE(NULLIF(PESO_LIQUIDO, 0), 1) NL, PESO_LIQUIDO,",
+        "        COALESCE(CODIGO_UNIDADE_PESO, CODIGO_UNIDADE_MEDIDA) UNIDADE",
         "      FROM MORVA_VEN.PRODUTO) P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO",
         "    WHERE I.ID_ORDEM_TRANSFERENCIA = O.ID_ORDEM_TRANSFERENCIA) TOT ON 1 = 1",
         ") OT",

@@ -247,7 +247,8 @@ private slots:
         QTest::newRow("negative unit price, price rules off")
             << minimo + "DELETE FROM morva.config_morva" << -1.0 << ValorUnitarioInvalido << false;
         // The item form suggests to cents what the limits keep to four decimals: its suggestion of
-        // a limit meets that limit; a cent beyond it does not.
+        // a limit meets that limit, and a refusal names the limit so applied; a cent beyond it
+        // does not.
         const QString promocaoArredondada =
             promocao + "UPDATE morva_ven.item_preco SET preco = 11.27 WHERE sequencial_tabela_preco = 2 "
                        "AND sequencial_produto = 3;"
@@ -259,7 +260,7 @@ private slots:
             << promocaoArredondada << sugestaoPromocao << "" << true;
         QTest::newRow("a cent below the suggestion of the promotion")
             << promocaoArredondada << sugestaoPromocao - 0.01
-            << "Valor unitário não pode ser menor que 9,8613 !" << false;
+            << "Valor unitário não pode ser menor que 9,8600 !" << false;
         const QString maximoArredondado =
             minimo + "UPDATE morva_ven.item_preco SET preco = 3.335, preco_minimo = 0, preco_maximo = 3.335 "
                      "WHERE sequencial_tabela_preco = 2 AND sequencial_produto = 3;";
@@ -267,7 +268,7 @@ private slots:
         QTest::newRow("the suggestion of a list price of 3.3350 that is the maximum")
             << maximoArredondado << sugestaoTabela << "" << true;
         QTest::newRow("a cent above the suggestion of the maximum")
-            << maximoArredondado << sugestaoTabela + 0.01 << "O valor máximo permitido é de R$ 3,3350"
+            << maximoArredondado << sugestaoTabela + 0.01 << "O valor máximo permitido é de R$ 3,3400"
             << false;
         const QString semLinha = "UPDATE morva_ven.tabela_preco SET sequencial_tabela_base = NULL "
                                  "WHERE sequencial_tabela_preco = 2;"

@@ -374,8 +374,8 @@ private slots:
             << "U" << 901 << 10.0 << 3.0 << QVariant(6) << QVariant(0) << 6.0 << 25.0 << 18.0;
         QTest::newRow("kilograms: weight shipped, no boxes")
             << "P" << 901 << 50.0 << 2.0 << QVariant(0) << QVariant(48.2) << 20.0 << 48.2 << 100.0;
-        QTest::newRow("value keeps the price's decimals")
-            << "U" << 901 << 3.0 << 1.2345 << none << none << 3.0 << 7.5 << 3.7035;
+        QTest::newRow("value of each item to cents, as the order's detail shows it")
+            << "U" << 901 << 3.0 << 1.2345 << none << none << 3.0 << 7.5 << 3.70;
     }
     void totals() {
         QFETCH(QString, kind);

@@ -300,7 +300,7 @@ private slots:
     }
 
     // The loss found at the commit of a header save: the same single message, in the language the
-    // user works in, and the form can still be closed.
+    // user works in, and the form closes without asking about what it holds.
     void connectionLostAtCommit_data() {
         QTest::addColumn<int>("idioma");
         QTest::addColumn<QString>("texto");
@@ -315,23 +315,25 @@ private slots:
         QFETCH(QString, texto);
         FormErro erro;
         DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(idioma);
-        bool aberto = false;
+        bool aberto = true;
         QStringList naAcao;
         f.abre(1, {[&] {
-                       d()->OnCommit = [this](bool) { perdeConexao(); };
-                       f.cabecalho()->FieldByName("OBSERVACAO_EXPEDICAO")->SetAsString("Perdida no commit");
-                       d()->B_Grava->Click();
-                       aberto = d()->isVisible();
-                       naAcao = erro.Mostrados;
-                   },
-                   [&] {
+                   d()->OnCommit = [this](bool) { perdeConexao(); };
+                   f.cabecalho()->FieldByName("OBSERVACAO_EXPEDICAO")->SetAsString("Perdida no commit");
+                   d()->B_Grava->Click();
+                   aberto = d()->isVisible() && d()->ModalResult() == mrNone;
+                   naAcao = erro.Mostrados;
+                   // Left open, the clerk would close it himself.
+                   if (aberto) {
                        f.dialogs->Answer(mrNo);
                        d()->B_Sair->Click();
-                   }});
+                   }
+               }});
         DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(1);
-        QVERIFY(aberto);
+        QVERIFY(!aberto);
         QCOMPARE(naAcao, QStringList{texto});
-        QCOMPARE(erro.Mostrados.size() - erro.Mostrados.count(texto), 0);
+        QCOMPARE(erro.Mostrados, QStringList{texto});
+        QCOMPARE(f.dialogs->Count(), 0);
         QVERIFY(!d()->isVisible());
         QCOMPARE(noBanco("SELECT observacao_expedicao FROM morva_pcp.ordem_transferencia "
                          "WHERE id_ordem_transferencia = 1"),
