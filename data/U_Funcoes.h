@@ -46,6 +46,9 @@ bool RegistroModificado(TDataSet* DataSet);
 QString NomeEstacao();
 // Reads and deletes the host's parameter rows; one NAME=value line each, every line ending CR LF.
 QString LeParametrosSessao();
+// The parameter text of session rows (name, value) in their order: the name without its "*BDE*"
+// marks, '=', the value, CR LF.
+QString TextoParametrosSessao(const QList<std::pair<QString, QString>>& linhas);
 // SeVerdadeiro when Condicao converts to true, else SeFalso; EConvertError when it does not convert.
 QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso);
 
