@@ -176,13 +176,17 @@ QString LeParametrosSessao() {
     TempQuery q({"with lidos as (delete from morva.morva_session where name like '*BDE*%' returning *)",
                  "select * from lidos order by n_value"});
     q.Open();
-    QString texto;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QString nome = q.FieldByName("name")->AsString();
-        nome.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        texto += nome + "=" + q.FieldByName("c_value")->AsString() + "\r\n";
-    }
+    QList<std::pair<QString, QString>> linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.append({q.FieldByName("name")->AsString(), q.FieldByName("c_value")->AsString()});
     q.Close();
+    return TextoParametrosSessao(linhas);
+}
+
+QString TextoParametrosSessao(const QList<std::pair<QString, QString>>& linhas) {
+    QString texto;
+    for (const auto& [nome, valor] : linhas)
+        texto += QString(nome).remove(QStringLiteral("*BDE*"), Qt::CaseSensitive) + "=" + valor + "\r\n";
     return texto;
 }
 

@@ -50,6 +50,9 @@ struct TDBHandle;
 // Deletes the parameter rows on the open connection a refused handle names, so that the host's
 // next hand-over does not read them with its own; a handle naming no open connection is left.
 void DescartaParametrosSessao(const TDBHandle* Handle);
+// The parameter text of session rows (name, value) in their order: the name without its "*BDE*"
+// marks, '=', the value, CR LF.
+QString TextoParametrosSessao(const QList<std::pair<QString, QString>>& linhas);
 // SeVerdadeiro when Condicao converts to true, else SeFalso; EConvertError when it does not convert.
 QVariant Iif(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso);
 

@@ -18,9 +18,7 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TToolBar.h"
 
-#include <QDate>
 #include <QEvent>
-#include <QRegularExpression>
 
 const QStringList TF_FiltroGlobal2::Operadores = {"CONTENDO", "DENTRO",     "DIFERENTE", "ENTRE",
                                                   "FINALIZADO", "IGUAL",    "INICIADO",  "MAIOR",
@@ -29,7 +27,6 @@ const QStringList TF_FiltroGlobal2::Operadores = {"CONTENDO", "DENTRO",     "DIF
 namespace {
 
 const QString ErroCriterio = QStringLiteral("Erro no Critério de Seleção!");
-const QChar EscapeLike = QLatin1Char('\\');
 
 QString OperadorSql(const QString& palavra) {
     static const QHash<QString, QString> sql = {
@@ -40,10 +37,6 @@ QString OperadorSql(const QString& palavra) {
     if (it == sql.cend())
         throw ECriterioInvalido("Operador desconhecido: " + palavra);
     return it.value();
-}
-
-bool EhData(TFieldType tipo) {
-    return tipo == ftDate || tipo == ftDateTime;
 }
 
 // The row's text as typed, or empty for a null column.
@@ -278,28 +271,7 @@ QString TF_FiltroGlobal2::LinhaCriterio(TQuery* Tabela, bool Primeira, const QSt
     const QString operador = Operador.trimmed();
     const QString sql = OperadorSql(operador);
 
-    QString valor;
-    const QString v1 = Valor1.trimmed();
-    // In a pattern the user's % and _ stay wildcards; the escape character is named and a
-    // backslash typed is doubled, so that it stands for itself.
-    const QString padrao = QString(v1).replace(EscapeLike, QString(2, EscapeLike));
-    const QString escape = " ESCAPE " + Dialeto().TextLiteral(EscapeLike);
-    if (operador == "CONTENDO")
-        valor = Literal(campo, "%" + padrao + "%") + escape;
-    else if (operador == "INICIADO")
-        valor = Literal(campo, padrao + "%") + escape;
-    else if (operador == "FINALIZADO")
-        valor = Literal(campo, "%" + padrao) + escape;
-    else if (operador == "ENTRE")
-        valor = Literal(campo, v1) + " AND " + Literal(campo, Valor2.trimmed());
-    else if (operador == "DENTRO") {
-        QStringList partes;
-        for (const QString& parte : Valor1.split(','))
-            partes << Literal(campo, parte.trimmed());
-        valor = "(" + partes.join(',') + ")";
-    } else if (operador != "NULO")
-        valor = Literal(campo, v1);
-
+    const QString valor = ValorCriterio(campo->DataType(), operador, Valor1, Valor2, Dialeto());
     QString linha = conector + "  " + ColunaSql(Tabela, campo->FieldName()) + " " + sql;
     if (!valor.isEmpty())
         linha += " " + valor;
@@ -307,21 +279,7 @@ QString TF_FiltroGlobal2::LinhaCriterio(TQuery* Tabela, bool Primeira, const QSt
 }
 
 QString TF_FiltroGlobal2::Literal(const TField* Campo, const QString& Valor) {
-    if (Valor.contains(QChar(0)))
-        throw ECriterioInvalido("Valor com caractere nulo");
-    const TFieldType tipo = Campo->DataType();
-    if (IsTextType(tipo))
-        return Dialeto().TextLiteral(Valor);
-    if (EhData(tipo)) {
-        const QDate data = QDate::fromString(Valor, "d/M/yyyy");
-        if (!data.isValid())
-            throw EDataInvalida("Data inválida: " + Valor);
-        return "TO_DATE('" + data.toString("dd/MM/yyyy") + "', 'DD-MM-YYYY')";
-    }
-    static const QRegularExpression numero(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!numero.match(Valor).hasMatch())
-        throw ECriterioInvalido("Não é um número: " + Valor);
-    return Valor;
+    return LiteralCriterio(Campo->DataType(), Valor, Dialeto());
 }
 
 bool TF_FiltroGlobal2::TestaCriterio(TQuery* Query) {

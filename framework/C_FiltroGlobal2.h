@@ -4,6 +4,7 @@
 #pragma once
 
 #include "C_EntryGrid5.h"
+#include "U_CriterioSql.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TFieldType.h"
 
@@ -14,18 +15,6 @@ class TDBCtrlGrid;
 class TDBEdit;
 class TField;
 class TLabel;
-
-// A criteria value that cannot be written for its field: a date that does not read as a date.
-class EDataInvalida : public Exception {
-public:
-    using Exception::Exception;
-};
-// Any other criteria row that cannot become a condition (not a number, unknown field, operator or
-// connector, a value holding a NUL character).
-class ECriterioInvalido : public Exception {
-public:
-    using Exception::Exception;
-};
 
 class TF_FiltroGlobal2 : public TForm, public TDialogoFiltro {
     Q_OBJECT

@@ -49,6 +49,19 @@ build_project() {
   cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
 
+# build_sanitized DIR: build everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# set the sanitizers' options for what runs next: the first report ends the program with an error,
+# leaks are checked at exit, and the only leaks let through are the system libraries' own ones
+# named in scripts/lsan.supp.
+build_sanitized() {
+  # -O1 and line tables only: the sanitizers' reports keep their file and line, and the build and
+  # the run stay short enough for CI.
+  build_project "$1" -DTRANSFERENCIA_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:print_summary=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
+  export LSAN_OPTIONS=suppressions=$ROOT_DIR/scripts/lsan.supp:print_suppressions=0
+}
+
 # The server never runs as root: as root the cluster belongs to the postgres system user.
 pg_run() {
   if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi

@@ -193,7 +193,8 @@ QString Pad(int value, int width) {
 } // namespace
 
 QString FormatFloat(const QString& mask, double value) {
-    if (mask.isEmpty())
+    // Infinities and not-a-number have no digits to lay out.
+    if (mask.isEmpty() || !std::isfinite(value))
         return FloatToStr(value);
     const QStringList sections = SplitSections(mask);
     QString section = sections[0];
@@ -216,6 +217,8 @@ QString FormatFloat(const QString& mask, double value) {
 }
 
 QString FormatDateTime(const QString& mask, const QDateTime& value) {
+    if (!value.isValid())
+        return {};
     const QDate date = value.date();
     const QTime time = value.time();
     QString out;

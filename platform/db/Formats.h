@@ -14,10 +14,11 @@ inline constexpr QChar ThousandSeparator = u'.';
 // Float masks: '0' a digit always shown, '#' a digit shown when significant, ',' thousands groups,
 // '.' the decimal point, quoted text and other characters literal, up to three ';'-separated
 // sections for positive, negative and zero values. Rounds half away from zero on the value's
-// 15 significant decimal digits. An empty mask gives FloatToStr.
+// 15 significant decimal digits. An empty mask, an infinity or not-a-number gives FloatToStr.
 QString FormatFloat(const QString& mask, double value);
 // Date masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm ampm, '/' the date
-// separator, ':' the time separator, quoted text literal; "c" the short date and long time.
+// separator, ':' the time separator, quoted text literal; "c" the short date and long time. No
+// date (an invalid value) gives an empty text.
 QString FormatDateTime(const QString& mask, const QDateTime& value);
 
 QString FloatToStr(double value);       // up to 15 significant digits, decimal comma

@@ -27,9 +27,11 @@ public:
         const QChar c = m_text[m_pos];
         const QChar next = m_pos + 1 < n ? m_text[m_pos + 1] : QChar();
         if (c == u'\'' || c == u'"') {
-            const bool backslashes = c == u'\'' && m_pos > 0 &&
-                                     (m_text[m_pos - 1] == u'E' || m_text[m_pos - 1] == u'e') &&
-                                     (m_pos < 2 || !IsNameChar(m_text[m_pos - 2]));
+            // E'...' takes backslash escapes, unless the E is a parameter's name (":E'...'"): the
+            // server then gets a placeholder before a plain literal.
+            const bool backslashes =
+                c == u'\'' && m_pos > 0 && (m_text[m_pos - 1] == u'E' || m_text[m_pos - 1] == u'e') &&
+                (m_pos < 2 || !IsNameChar(m_text[m_pos - 2])) && !NamesParameter(m_pos - 1);
             qsizetype j = m_pos + 1;
             while (j < n) {
                 if (backslashes && m_text[j] == u'\\') {
@@ -68,6 +70,15 @@ public:
     }
 
 private:
+    // Whether the name starting at i is a parameter's: an odd run of colons before it (each "::"
+    // is a cast).
+    bool NamesParameter(qsizetype i) const {
+        qsizetype colons = 0;
+        while (i - colons > 0 && m_text[i - colons - 1] == u':')
+            ++colons;
+        return colons % 2 == 1;
+    }
+
     bool StartsSpecial(qsizetype i) const {
         const QChar c = m_text[i];
         const QChar next = i + 1 < m_text.size() ? m_text[i + 1] : QChar();

@@ -31,27 +31,30 @@ bool TLocalizer::LoadFromFile(const QString& fileName) {
         throw std::runtime_error(QString("Não foi possível ler o arquivo de tradução %1: %2")
                                      .arg(fileName, file.errorString())
                                      .toStdString());
-    QStringList languages;
-    QList<QHash<QString, QString>> texts;
-    const QString content = QString::fromUtf8(file.readAll());
+    Contents contents = Parse(QString::fromUtf8(file.readAll()));
+    m_fileName = fileName;
+    m_languages = std::move(contents.languages);
+    m_texts = std::move(contents.texts);
+    emit Changed();
+    return true;
+}
+
+TLocalizer::Contents TLocalizer::Parse(const QString& content) {
+    Contents out;
     for (QString line : content.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[') && line.endsWith(']')) {
-            languages.append(line.mid(1, line.size() - 2).trimmed());
-            texts.emplaceBack();
+            out.languages.append(line.mid(1, line.size() - 2).trimmed());
+            out.texts.emplaceBack();
             continue;
         }
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && !texts.isEmpty())
-            texts.last().insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        if (eq > 0 && !out.texts.isEmpty())
+            out.texts.last().insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
-    m_fileName = fileName;
-    m_languages = languages;
-    m_texts = texts;
-    emit Changed();
-    return true;
+    return out;
 }
 
 int TLocalizer::LanguageIndex() const {

@@ -17,6 +17,13 @@ public:
     // Loads the file, replacing what was loaded before. A missing file loads nothing and answers
     // false; a file that exists but cannot be read throws std::runtime_error.
     bool LoadFromFile(const QString& fileName);
+    // A file's text read into its sections: the language names in file order and each section's
+    // texts by key (a later key=text line of a key replaces an earlier one).
+    struct Contents {
+        QStringList languages;
+        QList<QHash<QString, QString>> texts;
+    };
+    static Contents Parse(const QString& content);
     QString FileName() const { return m_fileName; }
 
     // The languages of the file: its section names in file order.

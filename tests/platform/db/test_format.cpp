@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("negative section") << "#,##0.00;(#,##0.00)" << -5.0 << "(5,00)";
         QTest::newRow("zero section") << "#,##0.00;;'nada'" << 0.0 << "nada";
         QTest::newRow("empty mask") << "" << 1.5 << "1,5";
+        // No digits to lay out: shown as FloatToStr shows them, whatever the mask.
+        QTest::newRow("not a number") << "#,##0.00" << qQNaN() << "NAN";
+        QTest::newRow("infinity") << "0.00;(0.00)" << qInf() << "INF";
+        QTest::newRow("minus infinity") << "0.00" << -qInf() << "-INF";
     }
     void formatFloat() {
         QFETCH(QString, mask);
@@ -60,6 +64,12 @@ private slots:
         QFETCH(QString, mask);
         QFETCH(QString, expected);
         QCOMPARE(FormatDateTime(mask, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), expected);
+    }
+    // A date that is none (a null field's) shows nothing, names of days and months included.
+    void formatDateTimeOfNoDate() {
+        for (const QString& mask :
+             {QStringLiteral("dddd, d 'de' mmmm"), QStringLiteral("ddd mmm yyyy"), ShortDateFormat})
+            QCOMPARE(FormatDateTime(mask, QDateTime()), QString());
     }
 
     // Numbers typed the Brazilian way: a dot only groups thousands.

@@ -42,6 +42,11 @@ private slots:
         QTest::newRow("escaped literal")
             << "select E'a\\':no', :YES"
             << "select E'a\\':no', ?" << QStringList{"YES"} << QStringList{"YES"};
+        // A parameter named E before a quote: the server gets a placeholder and a plain literal,
+        // in which a backslash escapes nothing.
+        QTest::newRow("parameter named E before a literal")
+            << "select :E'\\' || :x, ::E'\\'' || :y"
+            << "select ?'\\' || ?, ::E'\\'' || ?" << QStringList{"E", "x", "y"} << QStringList{"E", "x", "y"};
         QTest::newRow("lone colon") << "select a : b"
                                     << "select a : b" << QStringList{} << QStringList{};
     }
