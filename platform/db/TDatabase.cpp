@@ -39,14 +39,14 @@ const QStringList SessionValues = {QStringLiteral("force_custom_plan"), QStringL
 const QString SavepointTransacao = QStringLiteral("morva_ot_transacao");
 const QString SavepointTroca = QStringLiteral("morva_ot_troca");
 
-// SELECT set_config(name, value, false) for each setting, values bound; readFirst reads each
+// SELECT pg_catalog.set_config(name, value, false) for each setting, values bound; readFirst reads each
 // setting's value before it is set.
 QString SetSettingsSelect(int count, bool readFirst) {
     QStringList columns;
     for (int i = 0; i < count; ++i) {
         if (readFirst)
-            columns << QStringLiteral("current_setting($%1)").arg(2 * i + 1);
-        columns << QStringLiteral("set_config($%1, $%2, false)").arg(2 * i + 1).arg(2 * i + 2);
+            columns << QStringLiteral("pg_catalog.current_setting($%1)").arg(2 * i + 1);
+        columns << QStringLiteral("pg_catalog.set_config($%1, $%2, false)").arg(2 * i + 1).arg(2 * i + 2);
     }
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
 }
@@ -56,7 +56,7 @@ QString SetSettingsSelect(int count, bool readFirst) {
 QString GiveBackSelect(int count) {
     QStringList columns;
     for (int i = 0; i < count; ++i)
-        columns << QStringLiteral("CASE WHEN current_setting($%1) = $%2 THEN set_config($%1, $%3, false) END")
+        columns << QStringLiteral("CASE WHEN pg_catalog.current_setting($%1) = $%2 THEN pg_catalog.set_config($%1, $%3, false) END")
                        .arg(3 * i + 1)
                        .arg(3 * i + 2)
                        .arg(3 * i + 3);
@@ -607,14 +607,14 @@ void TDatabase::StartTransaction() {
         m_owedTransaction.push_back({QStringLiteral("SAVEPOINT ") + SavepointTransacao, {}, {}});
         if (LockTimeout > 0)
             m_owedTransaction.push_back(
-                {QStringLiteral("SELECT current_setting('lock_timeout'), set_config('lock_timeout', $1, true)"),
+                {QStringLiteral("SELECT pg_catalog.current_setting('lock_timeout'), pg_catalog.set_config('lock_timeout', $1, true)"),
                  {QStringLiteral("%1ms").arg(LockTimeout)},
                  [this](const TSqlResult& r) { m_hostLockTimeout = r.cells.value(0).toString(); }});
         return;
     }
     m_owedTransaction.push_back({QStringLiteral("BEGIN"), {}, {}});
     if (LockTimeout > 0)
-        m_owedTransaction.push_back({QStringLiteral("SELECT set_config('lock_timeout', $1, true)"),
+        m_owedTransaction.push_back({QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"),
                                      {QStringLiteral("%1ms").arg(LockTimeout)},
                                      {}});
 }
@@ -645,7 +645,7 @@ void TDatabase::Commit(bool connectionToo) {
     else if (m_owedTransaction.empty() || !held.empty()) {
         end.push_back({QStringLiteral("RELEASE SAVEPOINT ") + SavepointTransacao, {}, {}, {}});
         if (!connectionToo && !m_hostLockTimeout.isEmpty())
-            end.push_back({QStringLiteral("SELECT set_config('lock_timeout', $1, true)"), {m_hostLockTimeout}, {}, {}});
+            end.push_back({QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"), {m_hostLockTimeout}, {}, {}});
     }
     if (savepoint && connectionToo)
         end.push_back({QStringLiteral("COMMIT"), {}, {}, {}});

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTimeZone>
 #include <algorithm>
 #include <cctype>
@@ -98,11 +100,56 @@ int Digits(const char* text, int length, int at, int n) {
     return value;
 }
 
-// "YYYY-MM-DD" (the ISO date style the session runs with).
-QDate DateOf(const char* text, int length) {
-    if (length != 10 || text[4] != '-' || text[7] != '-')
-        return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
-    return QDate(Digits(text, length, 0, 4), Digits(text, length, 5, 2), Digits(text, length, 8, 2));
+// How the session writes and reads texts and dates at the moment, as the client library knows it
+// without asking the server: the host may change its client encoding or date style at any time.
+struct SessionFormat {
+    explicit SessionFormat(PGconn* session) {
+        static const int utf8Id = pg_char_to_encoding("UTF8");
+        static const int latin1Id = pg_char_to_encoding("LATIN1");
+        static const int asciiId = pg_char_to_encoding("SQL_ASCII");
+        const int encoding = session ? PQclientEncoding(session) : utf8Id;
+        utf8 = encoding == utf8Id;
+        latin1 = encoding == latin1Id || encoding == asciiId;
+        if (!utf8 && !latin1)
+            name = pg_encoding_to_char(encoding);
+        const char* style = session ? PQparameterStatus(session, "DateStyle") : nullptr;
+        const QByteArray dateStyle = style ? QByteArray(style).toUpper() : QByteArray("ISO");
+        monthFirst = dateStyle.contains("MDY");
+        postgres = dateStyle.startsWith("POSTGRES");
+    }
+    QString Decode(const char* text, qsizetype length) const {
+        if (utf8)
+            return QString::fromUtf8(text, length);
+        if (latin1)
+            return QString::fromLatin1(text, length);
+        QStringDecoder decoder(name.constData());
+        return decoder.isValid() ? QString(decoder.decode(QByteArrayView(text, length)))
+                                 : QString::fromUtf8(text, length);
+    }
+    QByteArray Encode(const QString& text) const {
+        if (utf8)
+            return text.toUtf8();
+        if (latin1)
+            return text.toLatin1();
+        QStringEncoder encoder(name.constData());
+        return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+    }
+    bool utf8 = true, latin1 = false;
+    QByteArray name;
+    bool monthFirst = false; // day and month as the session's date style orders them
+    bool postgres = false;   // time stamps written with the month's name
+};
+
+// A date in any of the server's date styles: "YYYY-MM-DD" (ISO), "DD/MM/YYYY" or "MM/DD/YYYY"
+// (SQL), "DD.MM.YYYY" (German), "DD-MM-YYYY" or "MM-DD-YYYY" (Postgres).
+QDate DateOf(const char* text, int length, const SessionFormat& format) {
+    if (length >= 10 && text[4] == '-' && text[7] == '-')
+        return QDate(Digits(text, length, 0, 4), Digits(text, length, 5, 2), Digits(text, length, 8, 2));
+    if (length >= 10 && (text[2] == '/' || text[2] == '.' || text[2] == '-') && text[5] == text[2]) {
+        const int a = Digits(text, length, 0, 2), b = Digits(text, length, 3, 2), y = Digits(text, length, 6, 4);
+        return format.monthFirst && text[2] != '.' ? QDate(y, a, b) : QDate(y, b, a);
+    }
+    return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
 }
 
 // "HH:MM:SS[.ffffff]" from text[at]; the position after it in end.
@@ -119,14 +166,35 @@ QTime TimeOf(const char* text, int length, int at, int& end) {
     return h < 0 || m < 0 || s < 0 ? QTime() : QTime(h, m, s, ms);
 }
 
-// "YYYY-MM-DD HH:MM:SS[.ffffff][+HH[:MM[:SS]]]": a time stamp as the client's local time.
-QDateTime DateTimeOf(const char* text, int length) {
+// A time stamp as the client's local time, in any of the server's date styles: the date as
+// DateOf reads it, then "HH:MM:SS[.ffffff]" and a zone "+HH[:MM[:SS]]" when it has one; or,
+// in the Postgres style, "Dow Mon DD HH:MM:SS[.ffffff] YYYY" (day first: "Dow DD Mon ...").
+QDateTime DateTimeOf(const char* text, int length, const SessionFormat& format) {
     int end = 0;
-    const QDate date = length >= 19 ? DateOf(text, 10) : QDate();
-    const QTime time = date.isValid() ? TimeOf(text, length, 11, end) : QTime();
-    if (!time.isValid())
+    QDate date;
+    QTime time;
+    if (format.postgres && length >= 24 && text[3] == ' ') {
+        static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+        const bool dayFirst = text[4] >= '0' && text[4] <= '9';
+        const char* month = text + (dayFirst ? 7 : 4);
+        const int day = Digits(text, length, dayFirst ? 4 : 8, 2);
+        int m = 0;
+        for (int i = 0; i < 12 && !m; ++i)
+            if (qstrncmp(months + 3 * i, month, 3) == 0)
+                m = i + 1;
+        time = TimeOf(text, length, 11, end);
+        date = QDate(Digits(text, length, end + 1, 4), m, day);
+        end += 5;
+    } else {
+        date = length >= 19 ? DateOf(text, 10, format) : QDate();
+        if (date.isValid())
+            time = TimeOf(text, length, 11, end);
+    }
+    if (!date.isValid() || !time.isValid())
         return QDateTime();
-    if (end >= length)
+    if (end < length && text[end] == ' ')
+        ++end;
+    if (end >= length || (text[end] != '+' && text[end] != '-'))
         return QDateTime(date, time);
     const int sign = text[end] == '-' ? -1 : 1;
     const int h = Digits(text, length, end + 1, 2);
@@ -149,7 +217,7 @@ double FloatOf(const char* text, int length) {
     return QByteArray(text, length).toDouble();
 }
 
-QVariant ValueOf(TFieldType type, const char* text, int length) {
+QVariant ValueOf(TFieldType type, const char* text, int length, const SessionFormat& format) {
     switch (type) {
     case ftBoolean:
         return QVariant(text[0] == 't');
@@ -176,24 +244,24 @@ QVariant ValueOf(TFieldType type, const char* text, int length) {
         return QVariant(plain.toDouble());
     }
     case ftDate:
-        return QVariant(DateOf(text, length));
+        return QVariant(DateOf(text, length, format));
     case ftTime: {
         int end = 0;
         return QVariant(TimeOf(text, length, 0, end));
     }
     case ftDateTime:
-        return QVariant(DateTimeOf(text, length));
+        return QVariant(DateTimeOf(text, length, format));
     default:
-        return QVariant(QString::fromUtf8(text, length));
+        return QVariant(format.Decode(text, length));
     }
 }
 
 // A value as the text (or, for bytes, the binary form) the server reads for a parameter.
-QByteArray ParameterText(const QVariant& value, int& format) {
+QByteArray ParameterText(const QVariant& value, int& format, const SessionFormat& session) {
     format = 0;
     switch (value.typeId()) {
     case QMetaType::QString:
-        return value.toString().toUtf8();
+        return session.Encode(value.toString());
     case QMetaType::Bool:
         return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
     case QMetaType::Double:
@@ -227,17 +295,16 @@ QByteArray ParameterText(const QVariant& value, int& format) {
         format = 1;
         return value.toByteArray();
     default:
-        return value.toString().toUtf8();
+        return session.Encode(value.toString());
     }
 }
 
 EDatabaseError ErrorOf(PGconn* session, const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString message =
-        primary
-            ? QString::fromUtf8(primary)
-            : QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(session)).trimmed();
+    const SessionFormat format(session);
+    const char* text = primary ? primary : result ? PQresultErrorMessage(result) : PQerrorMessage(session);
+    const QString message = format.Decode(text, qsizetype(qstrlen(text))).trimmed();
     // The client library marks a session it lost; the SQLSTATE tells the server's own reasons.
     return EDatabaseError(message, state ? QString::fromLatin1(state) : QString(),
                           !session || PQstatus(session) == CONNECTION_BAD);
@@ -301,9 +368,11 @@ void Take(PGconn* session, PGresult* result, TSqlCommand& command) {
     const int rows = PQntuples(result);
     out.columns.resize(columns);
     std::vector<QMetaType> nullTypes(columns);
+    const SessionFormat format(session);
     for (int c = 0; c < columns; ++c) {
         const Oid type = PQftype(result, c);
-        out.columns[c] = {QString::fromUtf8(PQfname(result, c)), FieldTypeOf(type),
+        const char* name = PQfname(result, c);
+        out.columns[c] = {format.Decode(name, qsizetype(qstrlen(name))), FieldTypeOf(type),
                           SizeOf(type, PQfmod(result, c))};
         nullTypes[c] = MetaTypeOf(out.columns[c].type);
     }
@@ -313,13 +382,13 @@ void Take(PGconn* session, PGresult* result, TSqlCommand& command) {
             out.cells.push_back(
                 PQgetisnull(result, r, c)
                     ? QVariant(nullTypes[c])
-                    : ValueOf(out.columns[c].type, PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                    : ValueOf(out.columns[c].type, PQgetvalue(result, r, c), PQgetlength(result, r, c), format));
     PQclear(result);
 }
 
 // The values of a command as the client library takes them; they live as long as this object.
 struct Parameters {
-    explicit Parameters(const QVariantList& values) {
+    Parameters(const QVariantList& values, const SessionFormat& format) {
         const qsizetype n = values.size();
         data.resize(n);
         pointers.resize(n);
@@ -328,7 +397,7 @@ struct Parameters {
         for (qsizetype i = 0; i < n; ++i) {
             if (VarIsNull(values[i]))
                 continue;
-            data[i] = ParameterText(values[i], formats[i]);
+            data[i] = ParameterText(values[i], formats[i], format);
             pointers[i] = data[i].constData();
             lengths[i] = int(data[i].size());
         }
@@ -341,7 +410,7 @@ struct Parameters {
 using Way = TPostgresConnection::Way;
 
 bool Send(PGconn* session, const TSqlCommand& command, const QByteArray& sql, const Way& way = {}) {
-    const Parameters p(command.values);
+    const Parameters p(command.values, SessionFormat(session));
     const int n = int(p.pointers.size());
     if (way.name.isEmpty())
         return PQsendQueryParams(session, sql.constData(), n, nullptr, p.pointers.data(), p.lengths.data(),
@@ -643,9 +712,10 @@ void TPostgresConnection::Send(std::vector<TSqlCommand*>& commands) {
     if (!session || Lost())
         return;
     LiberaSessao(session);
+    const SessionFormat format(session);
     std::vector<QByteArray> sqls;
     for (const TSqlCommand* c : commands)
-        sqls.push_back(c->sql.toUtf8());
+        sqls.push_back(format.Encode(c->sql));
     std::vector<Way> ways = WaysOf(session, commands, sqls);
     SendAs(session, commands, std::move(sqls), std::move(ways));
 }
@@ -664,7 +734,7 @@ void TPostgresConnection::SendAs(PGconn* session, std::vector<TSqlCommand*>& com
         x.dropping = prepared.dropping;
         x.drop.sql = DropStatement(x.dropping);
         x.commands.insert(x.commands.begin(), &x.drop);
-        x.sqls.insert(x.sqls.begin(), x.drop.sql.toUtf8());
+        x.sqls.insert(x.sqls.begin(), x.drop.sql.toLatin1());
         x.ways.insert(x.ways.begin(), Way{});
     }
     // A command the client library would refuse before sending it stops the whole exchange
@@ -795,9 +865,10 @@ void TPostgresConnection::Run(std::vector<TSqlCommand*>& commands) {
         return;
     }
     LiberaSessao(session);
+    const SessionFormat format(session);
     std::vector<QByteArray> sqls;
     for (const TSqlCommand* c : commands)
-        sqls.push_back(c->sql.toUtf8());
+        sqls.push_back(format.Encode(c->sql));
     std::vector<Way> ways = WaysOf(session, commands, sqls);
     if (commands.size() != 1 || !ways[0].name.isEmpty() || commands[0]->values.size() > MaxValues) {
         // By name (prepared first when it is not yet) or several together: through the pipeline.
