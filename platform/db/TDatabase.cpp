@@ -56,7 +56,8 @@ QString SetSettingsSelect(int count, bool readFirst) {
 QString GiveBackSelect(int count) {
     QStringList columns;
     for (int i = 0; i < count; ++i)
-        columns << QStringLiteral("CASE WHEN pg_catalog.current_setting($%1) = $%2 THEN pg_catalog.set_config($%1, $%3, false) END")
+        columns << QStringLiteral("CASE WHEN pg_catalog.current_setting($%1) = $%2 THEN "
+                                  "pg_catalog.set_config($%1, $%3, false) END")
                        .arg(3 * i + 1)
                        .arg(3 * i + 2)
                        .arg(3 * i + 3);
@@ -607,7 +608,8 @@ void TDatabase::StartTransaction() {
         m_owedTransaction.push_back({QStringLiteral("SAVEPOINT ") + SavepointTransacao, {}, {}});
         if (LockTimeout > 0)
             m_owedTransaction.push_back(
-                {QStringLiteral("SELECT pg_catalog.current_setting('lock_timeout'), pg_catalog.set_config('lock_timeout', $1, true)"),
+                {QStringLiteral("SELECT pg_catalog.current_setting('lock_timeout'), "
+                                "pg_catalog.set_config('lock_timeout', $1, true)"),
                  {QStringLiteral("%1ms").arg(LockTimeout)},
                  [this](const TSqlResult& r) { m_hostLockTimeout = r.cells.value(0).toString(); }});
         return;
@@ -645,7 +647,10 @@ void TDatabase::Commit(bool connectionToo) {
     else if (m_owedTransaction.empty() || !held.empty()) {
         end.push_back({QStringLiteral("RELEASE SAVEPOINT ") + SavepointTransacao, {}, {}, {}});
         if (!connectionToo && !m_hostLockTimeout.isEmpty())
-            end.push_back({QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"), {m_hostLockTimeout}, {}, {}});
+            end.push_back({QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"),
+                           {m_hostLockTimeout},
+                           {},
+                           {}});
     }
     if (savepoint && connectionToo)
         end.push_back({QStringLiteral("COMMIT"), {}, {}, {}});
@@ -736,7 +741,9 @@ void TDatabase::RollbackOnServer(const QString& savepoint) {
         return;
     TSqlCommand rollback{savepoint.isEmpty() ? QStringLiteral("ROLLBACK")
                                              : QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint,
-                         {}, {}, {}};
+                         {},
+                         {},
+                         {}};
     TSqlCommand release{QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {}, {}, {}};
     std::vector<TSqlCommand*> commands{&rollback};
     if (!savepoint.isEmpty())

@@ -178,8 +178,8 @@ private:
     TStrings m_params;
     bool m_attached = false;
     bool m_inTransaction = false;
-    bool m_savepoint = false;    // the module's transaction is a savepoint in the host's
-    QString m_hostLockTimeout;   // the host transaction's lock limit, given back at the release
+    bool m_savepoint = false;          // the module's transaction is a savepoint in the host's
+    QString m_hostLockTimeout;         // the host transaction's lock limit, given back at the release
     bool m_wroteInTransaction = false; // a write of the transaction went to the server
     bool m_holdWrites = false;
     std::vector<THeld> m_held;
@@ -199,8 +199,8 @@ private:
     QString m_ownConnection;
     QList<TDataSet*> m_dataSets;
     std::unique_ptr<TSqlConnection> m_engine;
-    std::vector<TOwed> m_owedSession;     // session settings not yet sent
-    std::vector<TOwed> m_owedTransaction; // the start of the transaction, not yet sent
+    std::vector<TOwed> m_owedSession;          // session settings not yet sent
+    std::vector<TOwed> m_owedTransaction;      // the start of the transaction, not yet sent
     std::vector<TOwed> m_sessionInTransaction; // settings sent inside the open transaction
     quint64 m_serial = 0;
     quint64 m_exchanges = 0;

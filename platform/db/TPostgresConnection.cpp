@@ -146,7 +146,8 @@ QDate DateOf(const char* text, int length, const SessionFormat& format) {
     if (length >= 10 && text[4] == '-' && text[7] == '-')
         return QDate(Digits(text, length, 0, 4), Digits(text, length, 5, 2), Digits(text, length, 8, 2));
     if (length >= 10 && (text[2] == '/' || text[2] == '.' || text[2] == '-') && text[5] == text[2]) {
-        const int a = Digits(text, length, 0, 2), b = Digits(text, length, 3, 2), y = Digits(text, length, 6, 4);
+        const int a = Digits(text, length, 0, 2), b = Digits(text, length, 3, 2),
+                  y = Digits(text, length, 6, 4);
         return format.monthFirst && text[2] != '.' ? QDate(y, a, b) : QDate(y, b, a);
     }
     return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
@@ -379,10 +380,10 @@ void Take(PGconn* session, PGresult* result, TSqlCommand& command) {
     out.cells.reserve(qsizetype(rows) * columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            out.cells.push_back(
-                PQgetisnull(result, r, c)
-                    ? QVariant(nullTypes[c])
-                    : ValueOf(out.columns[c].type, PQgetvalue(result, r, c), PQgetlength(result, r, c), format));
+            out.cells.push_back(PQgetisnull(result, r, c)
+                                    ? QVariant(nullTypes[c])
+                                    : ValueOf(out.columns[c].type, PQgetvalue(result, r, c),
+                                              PQgetlength(result, r, c), format));
     PQclear(result);
 }
 
@@ -741,10 +742,10 @@ void TPostgresConnection::SendAs(PGconn* session, std::vector<TSqlCommand*>& com
     // before anything goes: what went ahead of it would otherwise run on its own.
     for (const TSqlCommand* c : x.commands)
         if (c->values.size() > MaxValues) {
-            x.error = EDatabaseError(
-                QStringLiteral("A statement carries %1 values; at most %2 go to the server")
-                    .arg(c->values.size())
-                    .arg(MaxValues));
+            x.error =
+                EDatabaseError(QStringLiteral("A statement carries %1 values; at most %2 go to the server")
+                                   .arg(c->values.size())
+                                   .arg(MaxValues));
             return;
         }
     // Pipeline mode: every statement goes out, one sync at the end makes them one exchange.
@@ -788,7 +789,8 @@ void TPostgresConnection::ReceiveAs(PGconn* session) {
             failure = c.error;
             continue;
         }
-        if (PQresultStatus(result) == PGRES_PIPELINE_ABORTED || PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+        if (PQresultStatus(result) == PGRES_PIPELINE_ABORTED ||
+            PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
             // Not run because an earlier statement failed: it fails with that statement's error.
             if (PQresultStatus(result) == PGRES_PIPELINE_SYNC)
                 x.synced = false; // the sync came early: nothing more to read

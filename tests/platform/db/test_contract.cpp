@@ -40,7 +40,9 @@ class TestEngineContract : public QObject {
         return q.value(0).toString();
     }
     QStringList names() const {
-        return f->scalar("SELECT string_agg(nome, ',' ORDER BY id) FROM public.produto").toString().split(',');
+        return f->scalar("SELECT string_agg(nome, ',' ORDER BY id) FROM public.produto")
+            .toString()
+            .split(',');
     }
     std::unique_ptr<TQuery> query(const QString& sql) const {
         auto q = std::make_unique<TQuery>(nullptr, "Q");
@@ -50,11 +52,12 @@ class TestEngineContract : public QObject {
     }
     // One write of the module's save, held until its commit as the record window's save holds it.
     void heldInsert(int id, const QString& nome) {
-        f->database.RunWrite({QStringLiteral("INSERT INTO public.produto (id, nome) VALUES ($1, $2)"), {id, nome}, {}, {}},
-                             [](int rows) {
-                                 if (rows != 1)
-                                     throw EUpdateConflict(rows);
-                             });
+        f->database.RunWrite(
+            {QStringLiteral("INSERT INTO public.produto (id, nome) VALUES ($1, $2)"), {id, nome}, {}, {}},
+            [](int rows) {
+                if (rows != 1)
+                    throw EUpdateConflict(rows);
+            });
     }
     // The record window's save: its own transaction, or a savepoint in the host's, and the
     // connection's transaction committed.
@@ -115,8 +118,8 @@ private slots:
         const QList<QPair<const char*, Host>> states{
             {"idle", Host::Idle}, {"in progress", Host::Open}, {"aborted", Host::Aborted}};
         const QList<QPair<const char*, Action>> actions{
-            {"save of one write", Action::SaveOne},  {"save of two writes", Action::SaveTwo},
-            {"refused save", Action::SaveRefused},   {"routine call", Action::Call},
+            {"save of one write", Action::SaveOne},        {"save of two writes", Action::SaveTwo},
+            {"refused save", Action::SaveRefused},         {"routine call", Action::Call},
             {"refused routine call", Action::CallRefused}, {"read", Action::Read}};
         for (const auto& s : states)
             for (const auto& a : actions)
@@ -184,7 +187,8 @@ private slots:
     }
     void commandRefusedBeforeSending() {
         QFETCH(int, before);
-        TSqlCommand write{QStringLiteral("INSERT INTO public.produto (id, nome) VALUES (30, 'antes')"), {}, {}, {}};
+        TSqlCommand write{
+            QStringLiteral("INSERT INTO public.produto (id, nome) VALUES (30, 'antes')"), {}, {}, {}};
         QVariantList many;
         for (int i = 0; i < 65536; ++i)
             many << i;
@@ -229,14 +233,22 @@ private slots:
     void hostChangesASettingWhileAttached_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("value");
-        QTest::newRow("DateStyle SQL") << "DateStyle" << "SQL, DMY";
-        QTest::newRow("DateStyle German") << "DateStyle" << "German, DMY";
-        QTest::newRow("DateStyle Postgres") << "DateStyle" << "Postgres, MDY";
-        QTest::newRow("IntervalStyle") << "IntervalStyle" << "sql_standard";
-        QTest::newRow("extra_float_digits") << "extra_float_digits" << "0";
-        QTest::newRow("search_path") << "search_path" << "sombra, pg_catalog";
-        QTest::newRow("standard_conforming_strings") << "standard_conforming_strings" << "off";
-        QTest::newRow("client_encoding") << "client_encoding" << "LATIN1";
+        QTest::newRow("DateStyle SQL") << "DateStyle"
+                                       << "SQL, DMY";
+        QTest::newRow("DateStyle German") << "DateStyle"
+                                          << "German, DMY";
+        QTest::newRow("DateStyle Postgres") << "DateStyle"
+                                            << "Postgres, MDY";
+        QTest::newRow("IntervalStyle") << "IntervalStyle"
+                                       << "sql_standard";
+        QTest::newRow("extra_float_digits") << "extra_float_digits"
+                                            << "0";
+        QTest::newRow("search_path") << "search_path"
+                                     << "sombra, pg_catalog";
+        QTest::newRow("standard_conforming_strings") << "standard_conforming_strings"
+                                                     << "off";
+        QTest::newRow("client_encoding") << "client_encoding"
+                                         << "LATIN1";
     }
     void hostChangesASettingWhileAttached() {
         QFETCH(QString, setting);
@@ -252,8 +264,10 @@ private slots:
         read->ParamByName("ID").SetAsInteger(1);
         read->Open(); // the module's settings are in place
         read->Close();
-        QVERIFY(hostRuns(QStringLiteral("SELECT pg_catalog.set_config('%1', '%2', false)").arg(setting, value)));
-        const QString hosts = hostValue(QStringLiteral("SELECT pg_catalog.current_setting('%1')").arg(setting));
+        QVERIFY(
+            hostRuns(QStringLiteral("SELECT pg_catalog.set_config('%1', '%2', false)").arg(setting, value)));
+        const QString hosts =
+            hostValue(QStringLiteral("SELECT pg_catalog.current_setting('%1')").arg(setting));
         read->ParamByName("ID").SetAsInteger(2);
         read->Open();
         QCOMPARE(read->FieldByName("nome")->AsString(), QStringLiteral("Feijão"));
@@ -302,7 +316,8 @@ private slots:
             query("SELECT nome FROM public.produto WHERE id = 1")->Open();
         QCOMPARE(hostValue("SELECT count(*) FROM pg_prepared_statements").toInt(), 2);
         f->database.Detach();
-        QCOMPARE(hostValue("SELECT string_agg(name, ',') FROM pg_prepared_statements"), QStringLiteral("morva_ot_1"));
+        QCOMPARE(hostValue("SELECT string_agg(name, ',') FROM pg_prepared_statements"),
+                 QStringLiteral("morva_ot_1"));
     }
 
     // More texts run again than the session keeps: the least recently run one makes room, dropped
@@ -312,8 +327,9 @@ private slots:
             for (int i = 0; i <= 256; ++i)
                 query(QStringLiteral("SELECT %1 AS N").arg(i))->Open();
         const auto names = [this](const QString& text) {
-            return hostValue(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%1%'")
-                                 .arg(text));
+            return hostValue(
+                QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%1%'")
+                    .arg(text));
         };
         query("SELECT 256 AS N")->Open(); // the drop of the oldest goes with it
         QCOMPARE(hostValue("SELECT count(*) FROM pg_prepared_statements").toInt(), 256);
