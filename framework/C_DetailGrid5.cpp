@@ -236,7 +236,7 @@ void TF_DetailGrid5::Transacao(const std::function<void()>& steps, const std::fu
         // even when its error was swallowed, nothing of it may be reported as saved.
         if (!db.InTransaction())
             throw EDatabaseError(TransacaoDesfeita);
-        db.Commit();
+        db.Commit(true); // the connection's transaction, also one the caller had started
     } catch (...) {
         if (db.InTransaction())
             db.Rollback();

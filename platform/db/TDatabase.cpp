@@ -34,15 +34,33 @@ std::unique_ptr<TSqlDialect> DialectFor(const QString& driver) {
 const QStringList SessionSettings = {QStringLiteral("plan_cache_mode"), QStringLiteral("DateStyle")};
 const QStringList SessionValues = {QStringLiteral("force_custom_plan"), QStringLiteral("ISO")};
 
-// SELECT set_config(name, value, false) for each setting, values bound; readFirst reads each
+// The savepoints of the module's work inside the host's transaction: a transaction of the module's,
+// and one exchange outside it.
+const QString SavepointTransacao = QStringLiteral("morva_ot_transacao");
+const QString SavepointTroca = QStringLiteral("morva_ot_troca");
+
+// SELECT pg_catalog.set_config(name, value, false) for each setting, values bound; readFirst reads each
 // setting's value before it is set.
 QString SetSettingsSelect(int count, bool readFirst) {
     QStringList columns;
     for (int i = 0; i < count; ++i) {
         if (readFirst)
-            columns << QStringLiteral("current_setting($%1)").arg(2 * i + 1);
-        columns << QStringLiteral("set_config($%1, $%2, false)").arg(2 * i + 1).arg(2 * i + 2);
+            columns << QStringLiteral("pg_catalog.current_setting($%1)").arg(2 * i + 1);
+        columns << QStringLiteral("pg_catalog.set_config($%1, $%2, false)").arg(2 * i + 1).arg(2 * i + 2);
     }
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+}
+
+// Gives each setting back (name, value as the module made it, value to give back) only where its
+// value is still the module's: one the host changed since is the host's own.
+QString GiveBackSelect(int count) {
+    QStringList columns;
+    for (int i = 0; i < count; ++i)
+        columns << QStringLiteral("CASE WHEN pg_catalog.current_setting($%1) = $%2 THEN "
+                                  "pg_catalog.set_config($%1, $%3, false) END")
+                       .arg(3 * i + 1)
+                       .arg(3 * i + 2)
+                       .arg(3 * i + 3);
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
 }
 
@@ -192,10 +210,12 @@ void TDatabase::Detach(bool giveBackSettings) {
     // The host's settings go back to the session they were taken from; a session the host opened
     // since never had ours.
     if (giveBackSettings && m_owedSession.empty() && m_hostSettings.size() == SessionSettings.size() &&
-        m_engine && m_engine->SameSession()) {
+        m_ourSettings.size() == SessionSettings.size() && m_engine && m_engine->SameSession()) {
         try {
-            RunNow(SetSettingsSelect(int(SessionSettings.size()), false),
-                   NamesAndValues(SessionSettings, m_hostSettings));
+            QVariantList values;
+            for (qsizetype i = 0; i < SessionSettings.size(); ++i)
+                values << SessionSettings[i] << m_ourSettings.value(i) << m_hostSettings[i];
+            RunNow(GiveBackSelect(int(SessionSettings.size())), values);
         } catch (const EDatabaseError&) {
             // A host connection that no longer answers keeps nothing of ours.
         }
@@ -205,6 +225,7 @@ void TDatabase::Detach(bool giveBackSettings) {
         if (!drop.isEmpty()) {
             try {
                 RunNow(drop);
+                m_engine->KeptDropped();
             } catch (const EDatabaseError&) {
                 // The statements stay with the session until it ends.
             }
@@ -374,6 +395,9 @@ void TDatabase::SendAhead(std::vector<TSqlCommand> reads) {
         // Not connected: the reads go as usual when they are opened, and tell why.
         return;
     }
+    // Inside the host's transaction the reads go as usual, guarded like every other exchange.
+    if (engine->TransactionState() != TTransactionState::Idle)
+        return;
     auto sent = std::make_unique<TSent>();
     sent->session = std::move(m_owedSession);
     m_owedSession.clear();
@@ -456,9 +480,22 @@ void TDatabase::HoldWritesUntilCommit() {
         m_holdWrites = true;
 }
 
-void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
+void TDatabase::Exchange(std::vector<TSqlCommand*>& commands, bool guard) {
     AwaitSent();
     TSqlConnection& engine = Engine();
+    // Outside the module's transaction the host's decides: an aborted one is the host's to undo;
+    // inside one in progress, the exchange runs in a savepoint, so that its failure leaves the
+    // host's transaction as it was.
+    bool guest = false;
+    if (guard && !m_inTransaction) {
+        const TTransactionState state = engine.TransactionState();
+        if (state == TTransactionState::Failed) {
+            for (TSqlCommand* c : commands)
+                c->error = EDatabaseError(HostTransactionAborted, QStringLiteral("25P02"));
+            return;
+        }
+        guest = state == TTransactionState::InTransaction;
+    }
     if (m_inTransaction)
         for (const TSqlCommand* c : commands)
             m_wroteInTransaction = m_wroteInTransaction || !c->reads;
@@ -473,7 +510,10 @@ void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
         m_owedTransaction.clear();
     }
     std::vector<TOwed*> owed;
-    for (std::vector<TOwed>* list : {&session, &transaction})
+    if (guest)
+        transaction.insert(transaction.begin(), TOwed{QStringLiteral("SAVEPOINT ") + SavepointTroca, {}, {}});
+    // The start of the transaction goes first: a failure of anything after it is undone with it.
+    for (std::vector<TOwed>* list : {&transaction, &session})
         for (TOwed& o : *list)
             owed.push_back(&o);
     std::vector<TSqlCommand> owedCommands(owed.size());
@@ -485,6 +525,9 @@ void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
         all.push_back(&owedCommands[i]);
     }
     all.insert(all.end(), commands.begin(), commands.end());
+    TSqlCommand release{QStringLiteral("RELEASE SAVEPOINT ") + SavepointTroca, {}, {}, {}};
+    if (guest)
+        all.push_back(&release);
     ++m_exchanges;
     engine.Run(all);
     bool failed = false;
@@ -500,7 +543,10 @@ void TDatabase::Exchange(std::vector<TSqlCommand*>& commands) {
                     c->error = o.error;
                 break;
             }
-        StatementFailed();
+        if (guest)
+            RollbackOnServer(SavepointTroca);
+        else
+            StatementFailed();
         return;
     }
     for (size_t i = 0; i < owed.size(); ++i)
@@ -525,24 +571,57 @@ void TDatabase::ThrowWhenLost() {
         throw EDatabaseError(QString(), {}, true);
 }
 
+const QString TDatabase::HostTransactionAborted = QStringLiteral(
+    "A transação em andamento nesta conexão foi interrompida por um erro e precisa ser desfeita pelo "
+    "sistema antes que se continue.");
+
+TTransactionState TDatabase::CheckedState() {
+    AwaitSent();
+    const TTransactionState state = Engine().TransactionState();
+    if (state == TTransactionState::Lost)
+        throw EDatabaseError(QString(), {}, true);
+    if (state == TTransactionState::Failed)
+        throw EDatabaseError(HostTransactionAborted, QStringLiteral("25P02"));
+    return state;
+}
+
+bool TDatabase::HostTransaction() {
+    if (m_inTransaction || !m_engine)
+        return false;
+    AwaitSent();
+    return m_engine->TransactionState() == TTransactionState::InTransaction;
+}
+
 void TDatabase::StartTransaction() {
     if (m_inTransaction)
         throw EDatabaseError(
             QStringLiteral("A transaction is already in progress on database '%1'").arg(m_alias));
-    ThrowWhenLost();
+    const TTransactionState state = CheckedState();
     m_inTransaction = true;
+    m_savepoint = state == TTransactionState::InTransaction;
+    m_hostLockTimeout.clear();
     m_wroteInTransaction = false;
     m_holdWrites = false;
     m_held.clear();
     m_readAhead.clear();
+    if (m_savepoint) {
+        m_owedTransaction.push_back({QStringLiteral("SAVEPOINT ") + SavepointTransacao, {}, {}});
+        if (LockTimeout > 0)
+            m_owedTransaction.push_back(
+                {QStringLiteral("SELECT pg_catalog.current_setting('lock_timeout'), "
+                                "pg_catalog.set_config('lock_timeout', $1, true)"),
+                 {QStringLiteral("%1ms").arg(LockTimeout)},
+                 [this](const TSqlResult& r) { m_hostLockTimeout = r.cells.value(0).toString(); }});
+        return;
+    }
     m_owedTransaction.push_back({QStringLiteral("BEGIN"), {}, {}});
     if (LockTimeout > 0)
-        m_owedTransaction.push_back({QStringLiteral("SELECT set_config('lock_timeout', $1, true)"),
+        m_owedTransaction.push_back({QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"),
                                      {QStringLiteral("%1ms").arg(LockTimeout)},
                                      {}});
 }
 
-void TDatabase::Commit() {
+void TDatabase::Commit(bool connectionToo) {
     if (!m_inTransaction)
         return;
     // Held writes whose count must be seen before anything is committed go first.
@@ -551,19 +630,37 @@ void TDatabase::Commit() {
         RunWithHeld(none);
     }
     // Whatever the outcome, the transaction is over: a failed commit is never replayed.
+    const bool savepoint = std::exchange(m_savepoint, false);
     m_inTransaction = false;
     m_holdWrites = false;
     m_readAhead.clear();
     std::vector<THeld> held = std::move(m_held);
     m_held.clear();
+    std::vector<TOwed> settings = std::move(m_sessionInTransaction);
+    m_sessionInTransaction.clear();
+    // How the module's work ends: its own transaction commits; its savepoint in the host's
+    // transaction is released, the host's lock limit given back, or the host's transaction
+    // committed with it.
+    std::vector<TSqlCommand> end;
+    if (!savepoint)
+        end.push_back({QStringLiteral("COMMIT"), {}, {}, {}});
+    else if (m_owedTransaction.empty() || !held.empty()) {
+        end.push_back({QStringLiteral("RELEASE SAVEPOINT ") + SavepointTransacao, {}, {}, {}});
+        if (!connectionToo && !m_hostLockTimeout.isEmpty())
+            end.push_back({QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"),
+                           {m_hostLockTimeout},
+                           {},
+                           {}});
+    }
+    if (savepoint && connectionToo)
+        end.push_back({QStringLiteral("COMMIT"), {}, {}, {}});
     if (!m_owedTransaction.empty() && held.empty()) {
         // Nothing ran in it: the server never heard of it.
         m_owedTransaction.clear();
-        return;
+        if (!savepoint || !connectionToo)
+            return;
     }
-    std::vector<TOwed> settings = std::move(m_sessionInTransaction);
-    m_sessionInTransaction.clear();
-    if (held.size() == 1 && !m_owedTransaction.empty()) {
+    if (held.size() == 1 && !m_owedTransaction.empty() && !savepoint) {
         // Nothing of the transaction reached the server: its one write goes with the
         // transaction's settings as one exchange the server runs as one transaction.
         m_owedTransaction.erase(m_owedTransaction.begin()); // the BEGIN
@@ -572,7 +669,7 @@ void TDatabase::Commit() {
         std::vector<TSqlCommand*> write{&held.front().command};
         for (TSqlCommand& r : after)
             write.push_back(&r);
-        Exchange(write);
+        Exchange(write, false);
         // The exchange ran as one: a failed read undid the write.
         for (const TSqlCommand* c : write)
             if (c->error)
@@ -582,11 +679,11 @@ void TDatabase::Commit() {
             m_readAhead.push_back(std::move(r));
         return;
     }
-    TSqlCommand commit{QStringLiteral("COMMIT"), {}, {}, {}};
     std::vector<TSqlCommand*> commands;
     for (THeld& h : held)
         commands.push_back(&h.command);
-    commands.push_back(&commit);
+    for (TSqlCommand& e : end)
+        commands.push_back(&e);
     // What is read after the commit runs on its own: its failure leaves the commit as it is.
     std::vector<TSqlCommand> after = std::move(m_readAfterCommit);
     m_readAfterCommit.clear();
@@ -594,13 +691,12 @@ void TDatabase::Commit() {
     for (TSqlCommand& r : after)
         commands.push_back(&r);
     try {
-        Exchange(commands);
+        Exchange(commands, false);
         commands.resize(own);
         for (const TSqlCommand* c : commands)
             if (c->error) {
                 // A write that failed ahead of the commit left the transaction open, refused.
-                if (!held.empty())
-                    RollbackOnServer();
+                RollbackOnServer(savepoint ? SavepointTransacao : QString());
                 throw *c->error;
             }
         for (const THeld& h : held)
@@ -617,6 +713,7 @@ void TDatabase::Commit() {
 void TDatabase::Rollback() {
     if (!m_inTransaction)
         return;
+    const bool savepoint = std::exchange(m_savepoint, false);
     m_inTransaction = false;
     m_holdWrites = false;
     m_held.clear();
@@ -629,17 +726,28 @@ void TDatabase::Rollback() {
         m_owedSession = std::move(m_sessionInTransaction);
         m_sessionInTransaction.clear();
     }
-    RollbackOnServer();
+    RollbackOnServer(savepoint ? SavepointTransacao : QString());
 }
 
-void TDatabase::RollbackOnServer() {
+void TDatabase::RollbackOnServer(const QString& savepoint) {
     // A rollback that fails leaves nothing to undo: the server drops the transaction with the
-    // connection, and the error that led here is the one to report.
+    // connection, and the error that led here is the one to report. A transaction the server
+    // already ended (a failed commit) needs none.
     if (!m_engine)
         return;
     AwaitSent();
-    TSqlCommand rollback{QStringLiteral("ROLLBACK"), {}, {}, {}};
+    const TTransactionState state = m_engine->TransactionState();
+    if (state == TTransactionState::Idle || state == TTransactionState::Lost)
+        return;
+    TSqlCommand rollback{savepoint.isEmpty() ? QStringLiteral("ROLLBACK")
+                                             : QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint,
+                         {},
+                         {},
+                         {}};
+    TSqlCommand release{QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {}, {}, {}};
     std::vector<TSqlCommand*> commands{&rollback};
+    if (!savepoint.isEmpty())
+        commands.push_back(&release);
     ++m_exchanges;
     m_engine->Run(commands);
 }

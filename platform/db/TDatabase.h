@@ -57,13 +57,24 @@ public:
     bool Attached() const { return m_attached; }
 
     bool InTransaction() const { return m_inTransaction; }
-    // Starts the module's write transaction. Inside it a statement waits at most LockTimeout
-    // milliseconds for a row another session holds, then fails with SQLSTATE 55P03 (0: no limit).
-    // The start goes to the server together with the transaction's first statement.
+    // Starts the module's write transaction, as the server's state of the session decides: with
+    // no transaction in progress, a transaction of its own; inside the host's transaction, a
+    // savepoint, so that a failure undoes the module's work alone and leaves the host's
+    // transaction usable; a host transaction that an error aborted is refused (SQLSTATE 25P02,
+    // HostTransactionAborted). Inside it a statement waits at most LockTimeout milliseconds for a
+    // row another session holds, then fails with SQLSTATE 55P03 (0: no limit). The start goes to
+    // the server together with the transaction's first statement.
     void StartTransaction();
     int LockTimeout = 5000;
-    void Commit();
+    // Ends the module's transaction with its work kept. With connectionToo, the host's transaction
+    // it ran inside of is committed as well, in the same exchange: the connection then has no
+    // transaction in progress.
+    void Commit(bool connectionToo = false);
     void Rollback();
+    // Whether the host holds a transaction open (outside the module's own): what the module wrote
+    // since went into it and stands until the host commits it.
+    bool HostTransaction();
+    static const QString HostTransactionAborted;
 
     // The datasets open on this database.
     const QList<TDataSet*>& DataSets() const { return m_dataSets; }
@@ -144,12 +155,16 @@ private:
     };
     void RegisterDataSet(TDataSet* dataSet);
     // Runs the commands in one exchange, after what the session owes.
-    void Exchange(std::vector<TSqlCommand*>& commands);
+    // guard: outside the module's transaction, the exchange is kept from harming the host's.
+    void Exchange(std::vector<TSqlCommand*>& commands, bool guard = true);
     // Sends the held writes ahead of the commands; a failed write is every command's error, a
     // refused count throws after the rollback.
     void RunWithHeld(std::vector<TSqlCommand*>& commands);
-    // Ends the server's transaction block after a failure the server did not end it for.
-    void RollbackOnServer();
+    // Ends the server's transaction block (or the module's savepoint) after a failure the server
+    // did not end it for.
+    void RollbackOnServer(const QString& savepoint);
+    // The state of the session's transaction; refuses a session the host left in an aborted one.
+    TTransactionState CheckedState();
     void UnregisterDataSet(TDataSet* dataSet);
     void ConnectBySelf();
     void CloseOwnConnection();
@@ -163,6 +178,8 @@ private:
     TStrings m_params;
     bool m_attached = false;
     bool m_inTransaction = false;
+    bool m_savepoint = false;          // the module's transaction is a savepoint in the host's
+    QString m_hostLockTimeout;         // the host transaction's lock limit, given back at the release
     bool m_wroteInTransaction = false; // a write of the transaction went to the server
     bool m_holdWrites = false;
     std::vector<THeld> m_held;
@@ -182,8 +199,8 @@ private:
     QString m_ownConnection;
     QList<TDataSet*> m_dataSets;
     std::unique_ptr<TSqlConnection> m_engine;
-    std::vector<TOwed> m_owedSession;     // session settings not yet sent
-    std::vector<TOwed> m_owedTransaction; // the start of the transaction, not yet sent
+    std::vector<TOwed> m_owedSession;          // session settings not yet sent
+    std::vector<TOwed> m_owedTransaction;      // the start of the transaction, not yet sent
     std::vector<TOwed> m_sessionInTransaction; // settings sent inside the open transaction
     quint64 m_serial = 0;
     quint64 m_exchanges = 0;

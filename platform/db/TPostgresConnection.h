@@ -6,6 +6,7 @@
 #include "TSqlConnection.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -20,7 +21,9 @@ public:
     QString Placeholder(int index) const override;
     bool Lost() const override;
     bool SameSession() const override;
-    QString DropKept() override;
+    TTransactionState TransactionState() const override;
+    QString DropKept() const override;
+    void KeptDropped() override;
 
     // The client library's session of a Qt PostgreSQL connection; nullptr when it is not open.
     static PGconn* SessionOf(const QSqlDatabase& database);
@@ -34,15 +37,31 @@ public:
 
 private:
     PGconn* Session() const;
-    // Sends the commands, their texts and ways given, as one exchange.
+    // One exchange: the commands (with, first, the drop of statements made room for), their texts
+    // and ways, how many went out, and what refused them before they went.
+    struct TExchange {
+        std::vector<TSqlCommand*> commands;
+        std::vector<QByteArray> sqls;
+        std::vector<Way> ways;
+        std::vector<bool> preparedOk;
+        TSqlCommand drop;
+        QByteArrayList dropping;
+        size_t sent = 0;
+        bool pipeline = false, synced = false;
+        std::optional<EDatabaseError> error;
+    };
+    // Sends the commands, their texts and ways given, as one exchange: enters pipeline mode,
+    // sends what the client library takes and syncs.
     void SendAs(PGconn* session, std::vector<TSqlCommand*>& commands, std::vector<QByteArray> sqls,
                 std::vector<Way> ways);
+    // Reads the exchange's answers, always to its sync, and leaves pipeline mode; a session that
+    // cannot leave it is lost.
+    void ReceiveAs(PGconn* session);
+    void Broken(PGconn* session);
     QString m_connectionName;
     // The session the engine was made on: its client library object and its server process.
     PGconn* m_session = nullptr;
     int m_backend = 0;
-    // Of the commands Send put in the pipeline, until Receive: how many went, their texts and ways.
-    size_t m_sent = 0;
-    std::vector<QByteArray> m_sqls;
-    std::vector<Way> m_ways;
+    TExchange m_exchange; // from Send to Receive
+    bool m_broken = false;
 };

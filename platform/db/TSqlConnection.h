@@ -40,6 +40,11 @@ struct TSqlCommand {
     bool reads = false; // opened for its rows: taken as writing nothing
 };
 
+// Where the session stands with transactions, as the engine's client knows it without asking the
+// server: none in progress, one in progress (someone's: the host's or the module's), one that a
+// failed statement aborted, or no usable session.
+enum class TTransactionState { Idle, InTransaction, Failed, Lost };
+
 class TSqlConnection {
 public:
     virtual ~TSqlConnection() = default;
@@ -62,10 +67,12 @@ public:
     // Whether the connection still runs on the session the engine was made on: a connection
     // closed and opened again under the same name has a session of its own.
     virtual bool SameSession() const = 0;
+    virtual TTransactionState TransactionState() const = 0;
     // The statement that drops what the engine keeps on the session for its own use (statements
-    // kept prepared), which it forgets; empty when there is nothing. Run before the session goes
-    // back to the host for good.
-    virtual QString DropKept() { return {}; }
+    // kept prepared), and nothing else; empty when there is nothing. The engine forgets them only
+    // when told the statement ran (KeptDropped). Run before the session goes back to the host.
+    virtual QString DropKept() const { return {}; }
+    virtual void KeptDropped() {}
 
     // The engine of the Qt connection's driver, running on that connection's own session (named
     // by its Qt connection name, looked up at each run, so that a connection the host closed is
