@@ -90,10 +90,10 @@ private slots:
         QTest::newRow("below the minimum")
             << SemBase(5.00004) << 4.9999 << "Valor unitário não pode ser menor que 5,0000 !";
         QTest::newRow("no price row") << TPrecoTabela{} << 1.0 << "";
-        // The item form suggests a limit rounded to cents.
+        // The item form suggests a limit rounded to cents: the refusal names the price it accepts.
         QTest::newRow("a promotional price met by its suggestion") << ComBase(0, 9.8613) << 9.86 << "";
         QTest::newRow("a cent below the suggestion of the promotional price")
-            << ComBase(0, 9.8613) << 9.85 << "Valor unitário não pode ser menor que 9,8613 !";
+            << ComBase(0, 9.8613) << 9.85 << "Valor unitário não pode ser menor que 9,8600 !";
         QTest::newRow("a liberated price met by its suggestion") << ComBase(9.0049, 9.5) << 9.00 << "";
     }
     void limitesInferiores() {
@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("a maximum met by its suggestion")
             << 3.34 << 0.0 << 3.335 << false << QVariant() << 0 << "" << false;
         QTest::newRow("a cent above the suggestion of the maximum")
-            << 3.35 << 0.0 << 3.335 << false << QVariant() << 2 << "O valor máximo permitido é de R$ 3,3350"
+            << 3.35 << 0.0 << 3.335 << false << QVariant() << 2 << "O valor máximo permitido é de R$ 3,3400"
             << false;
         QTest::newRow("a liberated cap met by its suggestion")
             << 13.01 << 13.005 << 12.0 << false << QVariant() << 0 << "" << false;
