@@ -2,6 +2,8 @@
 // rows it writes for DBSync to take over.
 #pragma once
 
+#include "TestDatabase.h"
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -11,6 +13,18 @@
 #include <QTimeZone>
 #include <QVariant>
 #include <stdexcept>
+
+// Opens the host's connection NAME to the benchmark's database as the clerk's login; throws its error.
+inline QSqlDatabase AbreConexaoDoHost(const QString& nome) {
+    QSqlDatabase conexao = QSqlDatabase::addDatabase("QPSQL", nome);
+    conexao.setHostName(TestDatabase::env("MORVA_DB_HOST"));
+    conexao.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
+    conexao.setDatabaseName(TestDatabase::env("MORVA_DB_NAME"));
+    conexao.setUserName(TestDatabase::env("MORVA_DB_USER", "morva_app"));
+    if (!conexao.open())
+        throw std::runtime_error(conexao.lastError().text().toStdString());
+    return conexao;
+}
 
 // Runs sql on db with values bound in order; throws its error.
 inline void ExecutaNoHost(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {

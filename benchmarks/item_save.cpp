@@ -3,6 +3,7 @@
 // once. The statements the module sends are counted on the wire. Run through ./bench item_save
 // [ROUNDS].
 #include "Mediana.h"
+#include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "WireTrace.h"
 #include "data/U_Datamodule_Library.h"
@@ -205,13 +206,7 @@ int main(int argc, char** argv) {
     }
     int resultado = 1;
     try {
-        QSqlDatabase conexao = QSqlDatabase::addDatabase("QPSQL", "bench");
-        conexao.setHostName(TestDatabase::env("MORVA_DB_HOST"));
-        conexao.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
-        conexao.setDatabaseName(TestDatabase::env("MORVA_DB_NAME"));
-        conexao.setUserName(TestDatabase::env("MORVA_DB_USER", "morva_app"));
-        if (!conexao.open())
-            throw std::runtime_error(conexao.lastError().text().toStdString());
+        QSqlDatabase conexao = AbreConexaoDoHost("bench");
         QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "bench_admin");
         admin.setHostName(TestDatabase::env("MORVA_DB_HOST"));
         admin.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());

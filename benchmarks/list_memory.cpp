@@ -1,6 +1,7 @@
 // The list's memory per row: the heap the transfer order list's dataset holds once opened on one
 // company's window of many orders, against Qt's QSqlQueryModel holding the same rows of the same
 // statement, measured in one run. Run through ./bench list_memory [ORDERS].
+#include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "Volume.h"
 #include "platform/db/TDBHandle.h"
@@ -49,13 +50,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        QSqlDatabase conexao = QSqlDatabase::addDatabase("QPSQL", "bench");
-        conexao.setHostName(TestDatabase::env("MORVA_DB_HOST"));
-        conexao.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
-        conexao.setDatabaseName(TestDatabase::env("MORVA_DB_NAME"));
-        conexao.setUserName(TestDatabase::env("MORVA_DB_USER", "morva_app"));
-        if (!conexao.open())
-            throw std::runtime_error(conexao.lastError().text().toStdString());
+        QSqlDatabase conexao = AbreConexaoDoHost("bench");
         const TDBHandle handle{TDBHandle::Magic, "Default", "bench"};
         TDatabase database(nullptr, "Database1");
         database.SetDatabaseName("Data_Base");

@@ -6,6 +6,7 @@
 // is timed against the same statement with that company and those dates given. Run through
 // ./bench list_open [SMALL_HISTORY LARGE_HISTORY WINDOW CROWD].
 #include "Mediana.h"
+#include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "Volume.h"
 #include "platform/db/TDBHandle.h"
@@ -228,13 +229,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        QSqlDatabase conexao = QSqlDatabase::addDatabase("QPSQL", "bench");
-        conexao.setHostName(TestDatabase::env("MORVA_DB_HOST"));
-        conexao.setPort(TestDatabase::env("MORVA_DB_PORT", "5432").toInt());
-        conexao.setDatabaseName(TestDatabase::env("MORVA_DB_NAME"));
-        conexao.setUserName(TestDatabase::env("MORVA_DB_USER", "morva_app"));
-        if (!conexao.open())
-            throw std::runtime_error(conexao.lastError().text().toStdString());
+        QSqlDatabase conexao = AbreConexaoDoHost("bench");
         const TDBHandle handle{TDBHandle::Magic, "Default", "bench"};
         TDatabase database(nullptr, "Database1");
         database.SetDatabaseName("Data_Base");
