@@ -128,13 +128,12 @@ TF_OrdemTransferencia::TF_OrdemTransferencia(QWidget* owner) : TF_EntryGrid5(own
 TF_OrdemTransferencia::~TF_OrdemTransferencia() {
     if (F_OrdemTransferencia == this)
         F_OrdemTransferencia = nullptr;
-    // A detail form never made would otherwise be made later for a list that is gone.
-    if (!F_OrdemTransferenciaDetalhe.Made())
-        F_OrdemTransferenciaDetalhe = nullptr;
+    // Freed while this window is still whole: the detail form's own release reads its list.
+    m_detalhe.Release();
 }
 
 void TF_OrdemTransferencia::DeclaraDetalhe() {
-    F_OrdemTransferenciaDetalhe.Declare([this] { return TForm::Create<TF_OrdemTransferenciaDetalhe>(this); });
+    m_detalhe.Declare([this] { return TForm::Create<TF_OrdemTransferenciaDetalhe>(this); });
 }
 
 void TF_OrdemTransferencia::CriaFiltro() {
@@ -241,7 +240,7 @@ void TF_OrdemTransferencia::FormShow(QObject* Sender) {
     // The login's rights are known now.
     AtualizaCancelar();
     // A list shown again after its close makes its detail form anew.
-    if (!F_OrdemTransferenciaDetalhe)
+    if (!m_detalhe)
         DeclaraDetalhe();
     // A login the host database gives no company sees nothing in the list: it is told why.
     if (Q_Empresa->IsEmpty())
@@ -271,8 +270,8 @@ void TF_OrdemTransferencia::FormShow(QObject* Sender) {
 
 void TF_OrdemTransferencia::FormClose(QObject* Sender, TCloseAction& Action) {
     TF_EntryGrid5::FormClose(Sender, Action);
-    TF_OrdemTransferenciaDetalhe* detalhe = F_OrdemTransferenciaDetalhe.Made();
-    F_OrdemTransferenciaDetalhe = nullptr;
+    TF_OrdemTransferenciaDetalhe* detalhe = m_detalhe.Made();
+    m_detalhe = nullptr;
     if (detalhe)
         detalhe->Free();
 }
@@ -319,15 +318,15 @@ void TF_OrdemTransferencia::DefineParametros() {
 }
 
 void TF_OrdemTransferencia::B_NovoClick(QObject*) {
-    F_OrdemTransferenciaDetalhe->NovoRegistro(MainTable);
-    F_OrdemTransferenciaDetalhe->AtualizaTotaisDaLista();
+    m_detalhe->NovoRegistro(MainTable);
+    m_detalhe->AtualizaTotaisDaLista();
 }
 
 void TF_OrdemTransferencia::B_AlteraClick(QObject* Sender) {
     TF_EntryGrid5::B_AlteraClick(Sender);
-    F_OrdemTransferenciaDetalhe->LeituraDaAbertura(MainTable);
-    F_OrdemTransferenciaDetalhe->AlteraRegistro(MainTable);
-    F_OrdemTransferenciaDetalhe->AtualizaTotaisDaLista();
+    m_detalhe->LeituraDaAbertura(MainTable);
+    m_detalhe->AlteraRegistro(MainTable);
+    m_detalhe->AtualizaTotaisDaLista();
 }
 
 void TF_OrdemTransferencia::cxGridPrincipalDBTableViewDblClick(QObject* Sender) {
@@ -342,7 +341,7 @@ void TF_OrdemTransferencia::B_ExcluiClick(QObject* Sender) {
             "ATENÇÃO! Somente é possivel excluir uma Ordem de Transferencia que esteja Pendente.");
         return;
     }
-    F_OrdemTransferenciaDetalhe->ExcluiRegistro(MainTable, true, 0);
+    m_detalhe->ExcluiRegistro(MainTable, true, 0);
 }
 
 void TF_OrdemTransferencia::B_CancelarClick(QObject*) {
@@ -360,7 +359,7 @@ void TF_OrdemTransferencia::B_CancelarClick(QObject*) {
         cancela.ParamByName("ID_ORDEM_TRANSFERENCIA")
             .SetAsFloat(MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsFloat());
         cancela.ParamByName("MOTIVO_CANCELAMENTO").SetAsString(dialogo->edtMotivoCancelamento->Text());
-        cancela.ExecSQL();
+        cancela.ExecSQLCommitted();
     }
     MainTable->Close();
     MainTable->Open();

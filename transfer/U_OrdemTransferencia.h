@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/C_EntryGrid5.h"
+#include "platform/ui/TGlobalForm.h"
 
 class TCheckBox;
 class TDBDateEdit;
@@ -11,6 +12,7 @@ class TDBLookupComboBox;
 class TGridCanvas;
 struct TGridCellViewInfo;
 class TLabel;
+class TF_OrdemTransferenciaDetalhe;
 
 class TF_OrdemTransferencia : public TF_EntryGrid5 {
     Q_OBJECT
@@ -77,7 +79,13 @@ public:
     // destination is set. Shows what is missing and answers false.
     bool ValidaParametros();
 
+    // This window's own detail form, made on its first use and freed when the window closes: two
+    // list windows side by side never share one or free the other's.
+    TGlobalForm<TF_OrdemTransferenciaDetalhe>& Detalhe() { return m_detalhe; }
+
 private:
+    TGlobalForm<TF_OrdemTransferenciaDetalhe> m_detalhe;
+
     // MainTable's parameters from the search controls.
     void DefineParametros();
     void CriaFiltro();

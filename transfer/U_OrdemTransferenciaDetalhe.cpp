@@ -39,7 +39,17 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 
-TGlobalForm<TF_OrdemTransferenciaDetalhe> F_OrdemTransferenciaDetalhe;
+const TDetalheDaLista F_OrdemTransferenciaDetalhe;
+
+TF_OrdemTransferenciaDetalhe* TDetalheDaLista::Get() const {
+    return F_OrdemTransferencia ? F_OrdemTransferencia->Detalhe().Get() : nullptr;
+}
+
+TF_OrdemTransferenciaDetalhe* TDetalheDaLista::Made() const {
+    return F_OrdemTransferencia ? F_OrdemTransferencia->Detalhe().Made() : nullptr;
+}
+
+TDetalheDaLista::operator bool() const { return F_OrdemTransferencia && F_OrdemTransferencia->Detalhe(); }
 
 namespace {
 
@@ -159,8 +169,8 @@ TF_OrdemTransferenciaDetalhe::TF_OrdemTransferenciaDetalhe(TF_OrdemTransferencia
 }
 
 TF_OrdemTransferenciaDetalhe::~TF_OrdemTransferenciaDetalhe() {
-    if (F_OrdemTransferenciaDetalhe.Made() == this)
-        F_OrdemTransferenciaDetalhe = nullptr;
+    if (m_lista->Detalhe().Made() == this)
+        m_lista->Detalhe() = nullptr;
 }
 
 void TF_OrdemTransferenciaDetalhe::CriaCabecalho(TDataSource* cabecalho) {
@@ -777,12 +787,12 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
     TQuery chamada;
     chamada.SetDatabaseName(Data_Base);
     // What the form reads again after the call (the items, the destination's parameters) goes
-    // to the server with it.
+    // to the server with it, after its commit.
     TQuery destino;
     ParametrosDestino(destino, *MainTable);
     const auto leituras = [&] {
         Q_OrdemTransferenciaItem->ParamByName("ID_ORDEM_TRANSFERENCIA").SetAsFloat(vIdOrdemTransferencia);
-        TQuery::ReadWithNext({Q_OrdemTransferenciaItem, &destino});
+        TQuery::ReadAfterCommit({Q_OrdemTransferenciaItem, &destino});
     };
     if (MainTable->FieldByName("TRANSF_SEQUENCIAL_PEDIDO")->AsFloat() != 0) {
         if (Dialogs::Confirm(DesfazerConfirma + id + " ?") == mrYes) {
@@ -792,7 +802,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
                 chamada.SQL().Assign(Desfazer(Dialeto()));
                 chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
                 leituras();
-                chamada.ExecSQL();
+                chamada.ExecSQLCommitted();
                 ReabreItens();
                 Dialogs::Information(DesfazerSucesso);
             } catch (const Exception& e) {
@@ -807,7 +817,7 @@ void TF_OrdemTransferenciaDetalhe::LiberaOuDesfaz() {
             chamada.ParamByName("ID_ORDEM_TRANSFERENCIA").SetValue(ordem);
             chamada.ParamByName("NOME_TERMINAL").SetAsString(NomeEstacao());
             leituras();
-            chamada.ExecSQL();
+            chamada.ExecSQLCommitted();
             ReabreItens();
             Dialogs::Information(LiberarSucesso);
         } catch (const EDatabaseError& e) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "framework/C_DetailGrid5.h"
-#include "platform/ui/TGlobalForm.h"
 
 class QGroupBox;
 class TDataSet;
@@ -181,5 +180,17 @@ private:
     bool m_totaisMudaram = false;
 };
 
-// The detail form while the list that owns it exists, made on its first use.
-extern TGlobalForm<TF_OrdemTransferenciaDetalhe> F_OrdemTransferenciaDetalhe;
+// The detail form of the list form that F_OrdemTransferencia designates (each list window owns its
+// own), made on its first use; none while there is no list form or it is closed.
+class TDetalheDaLista {
+public:
+    TF_OrdemTransferenciaDetalhe* Get() const;
+    // The form if it was made; asking makes nothing.
+    TF_OrdemTransferenciaDetalhe* Made() const;
+    TF_OrdemTransferenciaDetalhe* operator->() const { return Get(); }
+    operator TF_OrdemTransferenciaDetalhe*() const { return Get(); }
+    // Whether the list has one made or declared; asking makes nothing.
+    explicit operator bool() const;
+    bool operator!() const { return !bool(*this); }
+};
+extern const TDetalheDaLista F_OrdemTransferenciaDetalhe;

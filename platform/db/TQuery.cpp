@@ -89,6 +89,23 @@ void TQuery::ExecSQL() {
         m_statement.Execute(db, [this](const QString& name) { return BoundValueOf(name); }).rowsAffected;
 }
 
+void TQuery::ExecSQLCommitted() {
+    Close();
+    TDatabase& db = ResolveDatabase();
+    db.StartTransaction();
+    try {
+        db.HoldWritesUntilCommit();
+        db.RunWrite(m_statement.Command(db, [this](const QString& name) { return BoundValueOf(name); }),
+                    [this](int rows) { m_rowsAffected = rows; });
+        db.Commit(true);
+    } catch (...) {
+        // What was to be read after it would show a state the statement did not reach.
+        db.Rollback();
+        db.ForgetReadAhead();
+        throw;
+    }
+}
+
 std::vector<TSqlCommand> TQuery::Reads(const QList<TQuery*>& queries, TDatabase& db) {
     std::vector<TSqlCommand> reads;
     for (TQuery* q : queries)

@@ -29,6 +29,13 @@ public:
 
     // Runs a statement that returns no rows.
     void ExecSQL();
+    // Runs a statement that writes as a transaction of its own that is committed when it returns,
+    // so that a caller that tells the user "done" tells the truth: with no transaction on the
+    // connection, alone (one exchange); inside one the host holds open, in a savepoint, and the
+    // host's transaction committed with it (TDatabase::Commit(true)); a failure undoes the
+    // statement alone and leaves the host's transaction usable. The reads put on their way with
+    // TQuery::ReadAfterCommit go with it.
+    void ExecSQLCommitted();
     int RowsAffected() const { return m_rowsAffected; }
     // Prepares nothing ahead: statements are prepared on first use and kept while the text stays.
     void Prepare() {}

@@ -399,6 +399,49 @@ private slots:
         QCOMPARE(aberturas, (QList<int>{4}));
     }
 
+    // A host may open the list twice: each window opens its current order in a detail form of
+    // its own, and either window closed first leaves the other one working.
+    void twoListWindowsClosedInEitherOrder_data() {
+        QTest::addColumn<bool>("primeiraFecha");
+        QTest::newRow("first window closed first") << true;
+        QTest::newRow("second window closed first") << false;
+    }
+    void twoListWindowsClosedInEitherOrder() {
+        QFETCH(bool, primeiraFecha);
+        TF_OrdemTransferencia* primeira = lista;
+        TF_OrdemTransferencia* segunda = Application()->CreateForm(F_OrdemTransferencia);
+        QVERIFY(showActive(segunda));
+        QVERIFY(primeira->MainTable->Locate("ID_ORDEM_TRANSFERENCIA", 1));
+        QVERIFY(segunda->MainTable->Locate("ID_ORDEM_TRANSFERENCIA", 10));
+        // The order the window's "Alterar" shows, and the list its detail form belongs to.
+        // The orders here lack what the detail form fills in on opening: leaving asks, and is let go.
+        const auto altera = [this](TF_OrdemTransferencia* janela) {
+            QPair<int, QObject*> visto{0, nullptr};
+            const auto aberto = [] {
+                auto* d = qobject_cast<TF_OrdemTransferenciaDetalhe*>(QApplication::activeModalWidget());
+                return d && d->isVisible() && d->ModalResult() == mrNone ? d : nullptr;
+            };
+            activate(janela);
+            Quando quando([aberto] { return aberto() != nullptr; },
+                          [&] {
+                              TF_OrdemTransferenciaDetalhe* d = aberto();
+                              visto = {d->MainTable->FieldByName("ID_ORDEM_TRANSFERENCIA")->AsInteger(),
+                                       d->parent()};
+                              dialogs->Answer(mrNo);
+                              d->B_Sair->Click();
+                          });
+            janela->B_Altera->Click();
+            return visto;
+        };
+        QCOMPARE(altera(primeira), (QPair<int, QObject*>{1, primeira}));
+        QCOMPARE(altera(segunda), (QPair<int, QObject*>{10, segunda}));
+        TF_OrdemTransferencia* fica = primeiraFecha ? segunda : primeira;
+        (primeiraFecha ? primeira : segunda)->Free();
+        lista = fica;
+        QCOMPARE(altera(fica), (QPair<int, QObject*>{primeiraFecha ? 10 : 1, fica}));
+        QCOMPARE(F_OrdemTransferencia, primeiraFecha ? segunda : nullptr);
+    }
+
     void listShownAgainAfterItsClose() {
         lista->B_Sair->Click();
         QVERIFY(!lista->isVisible());

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace OrdemTransferenciaRegras;
 
@@ -184,6 +186,57 @@ private slots:
         QCOMPARE(v.legenda, QString("&Liberar"));
         QCOMPARE(v.situacao, QString("Pendente"));
         QVERIFY(!v.somenteLeitura);
+    }
+
+    // With a transaction of the host's open on the connection, a release or an undo that the
+    // clerk is told is done is committed, the host's transaction with it (as the record window's
+    // save commits it); one the server refuses undoes the module's work alone and leaves the
+    // host's transaction open and usable.
+    void releaseInsideTheHostsTransaction_data() {
+        QTest::addColumn<int>("ordem");
+        QTest::addColumn<bool>("recusa");
+        QTest::addColumn<QString>("situacaoDepois");
+        QTest::newRow("release") << 1 << false << "L";
+        QTest::newRow("undo") << 4 << false << "P";
+        QTest::newRow("refused undo") << 4 << true << "L";
+    }
+    void releaseInsideTheHostsTransaction() {
+        QFETCH(int, ordem);
+        QFETCH(bool, recusa);
+        QFETCH(QString, situacaoDepois);
+        if (recusa)
+            f.banco->db.exec("INSERT INTO morva_mat.nota_saida (sequencial_nota_saida, nota_saida, serie, "
+                             "codigo_empresa, sequencial_pedido, data_emissao, valor_total) SELECT 99, 12345, "
+                             "'1', 1, transf_sequencial_pedido, current_date, 0 FROM "
+                             "morva_pcp.ordem_transferencia WHERE id_ordem_transferencia = 4");
+        procura({true, true, false, false, false, false, false});
+        QSqlDatabase host = f.banco->db.app();
+        QVERIFY(host.transaction());
+        QSqlQuery daHost(host);
+        QVERIFY2(daHost.exec("INSERT INTO morva_pcp.ordem_transferencia (id_ordem_transferencia, "
+                             "codigo_empresa, codigo_empresa_destino, data_embarque, situacao) VALUES "
+                             "(950, 1, 2, current_date, 'P')"),
+                 qPrintable(daHost.lastError().text()));
+        f.dialogs->Answer(mrYes);
+        clica(ordem);
+        const QString sucesso = ordem == 1 ? LiberarSucesso : DesfazerSucesso;
+        QCOMPARE(f.dialogs->Texts().contains(sucesso), !recusa);
+        // What another session sees: the clerk's work is committed when the clerk is told so.
+        QCOMPARE(situacao(ordem), situacaoDepois);
+        const QString daHostVisivel = "SELECT count(*) FROM morva_pcp.ordem_transferencia "
+                                      "WHERE id_ordem_transferencia = 950";
+        QCOMPARE(noBanco(daHostVisivel).toInt(), recusa ? 0 : 1);
+        if (recusa) {
+            // Still the host's, and usable: its commit keeps its row.
+            QVERIFY2(daHost.exec("SELECT 1"), qPrintable(daHost.lastError().text()));
+            QVERIFY2(host.commit(), qPrintable(host.lastError().text()));
+            QCOMPARE(noBanco(daHostVisivel).toInt(), 1);
+        } else {
+            // Committed with the clerk's work: the host's rollback undoes none of it.
+            host.rollback();
+            QCOMPARE(situacao(ordem), situacaoDepois);
+            QCOMPARE(noBanco(daHostVisivel).toInt(), 1);
+        }
     }
 
     // An undo the server refuses says why, and the form is brought up to date all the same.
