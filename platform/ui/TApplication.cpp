@@ -6,10 +6,37 @@
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
+#include <optional>
+#include <utility>
 
 namespace {
 
 TApplication* g_instance = nullptr;
+
+// A window system without a keyboard grab (the remote display, the offscreen platform) sends a
+// key to the window under an open drop-down list: the key is first offered to the list, which
+// closes on Esc or F4, and then pressed where the focus is by then, the control under the list.
+// That press already did its work there: Esc would close the form, F4 open the list again. Enter,
+// which picks the item, goes on as the form's Enter.
+struct KeyOfferedToList {
+    QPointer<QWidget> list;
+    QKeyCombination key;
+    quint64 timestamp = 0;
+};
+std::optional<KeyOfferedToList> g_keyOfferedToList;
+
+void rememberKeyOfferedToList(const QKeyEvent& offer) {
+    if (QWidget* list = QApplication::activePopupWidget();
+        list && offer.key() != Qt::Key_Return && offer.key() != Qt::Key_Enter)
+        g_keyOfferedToList = KeyOfferedToList{list, offer.keyCombination(), offer.timestamp()};
+}
+
+// Whether press is the key an open list was offered and closed on.
+bool takenByClosedList(const QKeyEvent& press) {
+    const std::optional<KeyOfferedToList> offered = std::exchange(g_keyOfferedToList, std::nullopt);
+    return offered && offered->key == press.keyCombination() && offered->timestamp == press.timestamp() &&
+           (!offered->list || offered->list != QApplication::activePopupWidget());
+}
 
 void finalizeAtExit() {
     TApplication::Finalize();
@@ -146,8 +173,14 @@ void TApplication::ProcessMessages() {
 // Key presses go to the form of the focused control first: its pop-up menus' shortcuts and its
 // key preview come before the control itself.
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        rememberKeyOfferedToList(*static_cast<QKeyEvent*>(event));
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
+    if (takenByClosedList(*static_cast<QKeyEvent*>(event)))
+        return true;
     // A drop-down list open takes its own keys (Esc closes it, not the form under it).
     if (QApplication::activePopupWidget())
         return false;

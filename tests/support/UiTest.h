@@ -29,6 +29,14 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(target, key, modifiers);
 }
 
+// A key typed while window has the keyboard, as a window system without a keyboard grab (the
+// remote display) delivers it: offered to the window first, where an open drop-down list takes
+// its keys, then pressed where the focus is by then.
+inline void pressAtWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QVERIFY2(window->windowHandle(), "the window is not shown");
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
 // A click in the middle of control as its window shows it: the click goes to whatever widget lies
 // at that point, so a covered control is not the one clicked.
 inline void clickWhereSeen(QWidget* control, Qt::MouseButton button = Qt::LeftButton) {

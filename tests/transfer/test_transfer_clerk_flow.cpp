@@ -10,8 +10,8 @@
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TDBRadioGroup.h"
-#include "platform/ui/TGridColumn.h"
 #include "platform/ui/TGridBandedView.h"
+#include "platform/ui/TGridColumn.h"
 #include "transfer/U_OrdemTransferenciaRegras.h"
 
 #include <QApplication>
@@ -316,19 +316,32 @@ private slots:
         QVERIFY(!f.cabecalho()->UpdatesPending());
     }
 
-    // Esc with the destination's drop-down list open closes the list only; the order window
-    // stays, asking nothing.
-    void escapeClosesOnlyTheDropDown() {
-        bool listaAberta = false, listaFechada = false, janelaAberta = false;
+    // Esc or F4 typed with the destination's drop-down list open closes the list only: the order
+    // window stays with the destination as it was, asking nothing, the focus on the destination.
+    void dropDownKeysCloseOnlyTheList_data() {
+        QTest::addColumn<Qt::Key>("tecla");
+        QTest::newRow("Esc") << Qt::Key_Escape;
+        QTest::newRow("F4") << Qt::Key_F4;
+    }
+    void dropDownKeysCloseOnlyTheList() {
+        QFETCH(Qt::Key, tecla);
+        bool listaAberta = false, listaFechada = false, janelaAberta = false, focoNoDestino = false;
+        QString destinoAntes, destinoDepois;
         f.abre(1, {[&] {
                    activate(d());
                    d()->cmbDestino->setFocus();
-                   press(Qt::Key_F4);
+                   destinoAntes = d()->cmbDestino->currentText();
+                   pressAtWindow(d(), Qt::Key_F4);
                    listaAberta = QApplication::activePopupWidget() != nullptr;
-                   if (QWidget* lista = QApplication::activePopupWidget())
-                       QTest::keyClick(lista->focusWidget() ? lista->focusWidget() : lista, Qt::Key_Escape);
+                   pressAtWindow(d(), Qt::Key_Down);
+                   pressAtWindow(d(), tecla);
+                   QTest::qWait(20);
                    listaFechada = QApplication::activePopupWidget() == nullptr;
                    janelaAberta = d()->isVisible() && d()->ModalResult() == mrNone;
+                   focoNoDestino = QApplication::focusWidget() == d()->cmbDestino;
+                   destinoDepois = d()->cmbDestino->currentText();
+                   if (QWidget* lista = QApplication::activePopupWidget())
+                       lista->close();
                    if (janelaAberta) {
                        f.dialogs->Answer(mrNo);
                        d()->B_Sair->Click();
@@ -337,6 +350,8 @@ private slots:
         QVERIFY(listaAberta);
         QVERIFY(listaFechada);
         QVERIFY(janelaAberta);
+        QVERIFY(focoNoDestino);
+        QCOMPARE(destinoDepois, destinoAntes);
         QCOMPARE(Mensagens(*f.dialogs), QStringList());
     }
 
