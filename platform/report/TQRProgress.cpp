@@ -1,5 +1,6 @@
 #include "TQRProgress.h"
 
+#include "platform/lang/TLocalizer.h"
 #include "platform/lang/TsiLangDispatcher.h"
 
 #include <QApplication>
@@ -30,12 +31,15 @@ QString TQRProgress::Text(int page, int rows, int total) {
     static const char* const texts[3] = {"Preparando a página %1: %2 de %3 registros",
                                          "Preparando la página %1: %2 de %3 registros",
                                          "Preparing page %1: %2 of %3 records"};
-    return QString::fromUtf8(texts[Language() - 1]).arg(page).arg(rows).arg(total);
+    return TLocalizer::Text(ReportTexts::Preparing, QString::fromUtf8(texts[Language() - 1]))
+        .arg(page)
+        .arg(rows)
+        .arg(total);
 }
 
 QString TQRProgress::StopCaption() {
     static const char* const texts[3] = {"Cancelar", "Cancelar", "Cancel"};
-    return QString::fromUtf8(texts[Language() - 1]);
+    return TLocalizer::Text(ReportTexts::Stop, QString::fromUtf8(texts[Language() - 1]));
 }
 
 void TQRProgress::Step(int page, int rows) {

@@ -10,6 +10,14 @@
 
 class QProgressDialog;
 
+// Keys of the progress window's texts in a translation file (see TLocalizer), which replace the
+// built-in ones of the interface's language; the line of progress takes %1 (the page), %2 (the
+// rows done) and %3 (the rows in all).
+namespace ReportTexts {
+inline constexpr const char* Preparing = "ReportPreparingPage";
+inline constexpr const char* Stop = "ReportStop";
+} // namespace ReportTexts
+
 class TQRProgress {
 public:
     // What Step throws once the user has stopped the work.
@@ -26,7 +34,8 @@ public:
     // window answer the user. Throws Stop once the user has stopped the work.
     void Step(int page, int rows);
 
-    // The window's texts in the interface's language: the line of progress and the stop button.
+    // The window's texts: the active translation file's, else the interface language's own; the
+    // line of progress and the stop button.
     static QString Text(int page, int rows, int total);
     static QString StopCaption();
 

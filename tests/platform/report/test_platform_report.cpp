@@ -5,6 +5,7 @@
 #include "PdfTools.h"
 #include "Screenshot.h"
 #include "platform/db/TDataSet.h"
+#include "platform/lang/TLocalizer.h"
 #include "platform/lang/TsiLangDispatcher.h"
 #include "platform/report/TQRPageView.h"
 #include "platform/report/TQRPreview.h"
@@ -291,14 +292,23 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("escape");
         QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text"); // the line of progress, a pattern
         QTest::addColumn<QString>("button");
-        QTest::newRow("preview, button") << "preview" << false << 1 << "Preparando a página"
-                                         << "Cancelar";
-        QTest::newRow("preview, Escape") << "preview" << true << 3 << "Preparing page"
-                                         << "Cancel";
-        QTest::newRow("PDF, button") << "pdf" << false << 2 << "Preparando la página"
-                                     << "Cancelar";
+        QTest::addColumn<QString>("translation"); // a translation file's content; empty: none
+        QTest::newRow("preview, button")
+            << "preview" << false << 1 << "Preparando a página \\d+: \\d+ de 20000 registros"
+            << "Cancelar" << QString();
+        QTest::newRow("preview, Escape")
+            << "preview" << true << 3 << "Preparing page \\d+: \\d+ of 20000 records"
+            << "Cancel" << QString();
+        QTest::newRow("PDF, button") << "pdf" << false << 2
+                                     << "Preparando la página \\d+: \\d+ de 20000 registros"
+                                     << "Cancelar" << QString();
+        QTest::newRow("translated")
+            << "preview" << false << 1 << "Folha \\d+, \\d+ de 20000 registros"
+            << "Parar"
+            << QString("[English]\nReportStop=Stop\n[Outra]\nReportPreparingPage=Folha %1, %2 "
+                       "de %3 registros\nReportStop=Parar\n");
     }
     void progressStopsALongReport() {
         QFETCH(QString, output);
@@ -306,8 +316,18 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, text);
         QFETCH(QString, button);
+        QFETCH(QString, translation);
         TsiLangDispatcher idioma;
         idioma.SetActiveLanguage(language);
+        TLocalizer localizer;
+        if (!translation.isEmpty()) {
+            QFile file(dir.filePath("traducao.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(translation.toUtf8()) > 0);
+            file.close();
+            QVERIFY(localizer.LoadFromFile(file.fileName()));
+            localizer.SetLanguageIndex(1);
+            localizer.SetActive(true);
+        }
         Relatorio r(20000);
         r.rep.ProgressDelay = 0;
         // Rows that take a while each, as on a slow machine: the work outlasts several updates of
@@ -339,6 +359,7 @@ private slots:
         });
         watch.start();
         const QString file = pdf("parado");
+        QFile::remove(file);
         const auto run = [&] {
             if (output == "pdf")
                 return r.rep.ExportToPdf(file);
@@ -346,8 +367,7 @@ private slots:
             return 0;
         };
         QCOMPARE(run(), 0);
-        QVERIFY2(shownText.startsWith(text), qPrintable(shownText));
-        QVERIFY(shownText.endsWith("20000 registros") || shownText.endsWith("20000 records"));
+        QVERIFY2(QRegularExpression("^" + text + "$").match(shownText).hasMatch(), qPrintable(shownText));
         QCOMPARE(shownButton, button);
         QVERIFY(r.rep.Stopped());
         QVERIFY(!previewShown);
