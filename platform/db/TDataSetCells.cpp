@@ -34,7 +34,7 @@ bool TDataSetCells::Column::Fits(const QVariant& value) const {
         return value.toDate().isValid();
     case Text: {
         // UTF-8 holds every text but one with a lone surrogate; the block's offsets hold 4 GB.
-        const QString s = value.toString();
+        const QString& s = *static_cast<const QString*>(value.constData());
         return s.isValidUtf16() && text.size() + size_t(s.size()) * 3 < std::numeric_limits<quint32>::max();
     }
     default:
@@ -98,7 +98,7 @@ void TDataSetCells::Column::Put(size_t row, const QVariant& value) {
             break;
         case Text: {
             // A changed text goes to the end of the block; what it replaces stays unused.
-            const QString s = value.toString();
+            const QString& s = *static_cast<const QString*>(value.constData());
             const size_t at = text.size();
             text.resize(at + size_t(s.size()) * 3);
             QStringEncoder utf8(QStringEncoder::Utf8);
@@ -148,8 +148,13 @@ void TDataSetCells::Assign(QList<QVariant>& cells, size_t columns) {
             column.null.reserve(size_t(m_rows));
             column.numbers.reserve(size_t(m_rows));
         }
-        for (int r = 0; r < m_rows; ++r)
-            column.Put(size_t(r), cells[qsizetype(size_t(r) * columns + c)]);
+    }
+    // Row after row, as the cells lie in memory.
+    const QVariant* cell = cells.constData();
+    for (int r = 0; r < m_rows; ++r)
+        for (size_t c = 0; c < columns; ++c)
+            m_columns[c].Put(size_t(r), *cell++);
+    for (Column& column : m_columns) {
         column.text.shrink_to_fit();
         column.values.shrink_to_fit();
     }
