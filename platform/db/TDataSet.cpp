@@ -85,8 +85,8 @@ void TDataSet::Open() {
     TResult result;
     TDatabase* database = InternalOpen(result);
     BindFields(result);
-    m_cells = std::move(result.cells);
-    const int rows = m_columns ? int(m_cells.size() / m_columns) : 0;
+    m_cells.Assign(result.cells, m_columns);
+    const int rows = m_cells.Rows();
     m_rows.resize(rows);
     for (int i = 0; i < rows; ++i)
         m_rows[i] = i;
@@ -124,7 +124,7 @@ void TDataSet::Close() {
 }
 
 void TDataSet::ResetRows() {
-    m_cells.clear();
+    m_cells.Clear();
     m_rows.clear();
     m_buffer.clear();
     m_log.Reset(0);
@@ -242,8 +242,7 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
 }
 
 std::vector<QVariant> TDataSet::StoredRow(int storedRow) const {
-    const auto first = m_cells.begin() + ptrdiff_t(size_t(storedRow) * m_columns);
-    return std::vector<QVariant>(first, first + ptrdiff_t(m_columns));
+    return m_cells.Row(storedRow);
 }
 
 void TDataSet::ClearFieldMarks() {
@@ -389,7 +388,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     for (int pos = 0; pos < int(m_rows.size()); ++pos) {
         bool match = true;
         for (int k = 0; k < fields.size() && match; ++k) {
-            const QVariant& stored = Cell(m_rows[pos], fields[k]->m_index);
+            const QVariant stored = Cell(m_rows[pos], fields[k]->m_index);
             const QVariant& wanted = values[k];
             if (VarIsNull(wanted) || VarIsNull(stored))
                 match = VarIsNull(wanted) && VarIsNull(stored);
@@ -536,9 +535,12 @@ void TDataSet::BeginInsert(bool append) {
         BeforeInsert(this);
     if (BeforeScroll)
         BeforeScroll(this);
-    const int stored = m_columns ? int(m_cells.size() / m_columns) : m_log.StoredRows();
+    const int stored = m_columns ? m_cells.Rows() : m_log.StoredRows();
+    std::vector<QVariant> blank;
+    blank.reserve(m_columns);
     for (size_t c = 0; c < m_columns; ++c)
-        m_cells.emplace_back(MetaTypeOf(m_fields[int(c)]->m_type));
+        blank.emplace_back(MetaTypeOf(m_fields[int(c)]->m_type));
+    m_cells.AppendRow(blank);
     m_log.RowAdded();
     m_insertReturn = m_cursor;
     const int pos = append || m_rows.empty() ? int(m_rows.size()) : m_cursor;
@@ -594,7 +596,7 @@ void TDataSet::Post() {
     std::vector<QVariant> old = StoredRow(stored);
     if (!CachedUpdates)
         ApplyStatement(kind, m_buffer, kind == ukInsert ? nullptr : &old);
-    std::copy(m_buffer.begin(), m_buffer.end(), m_cells.begin() + ptrdiff_t(size_t(stored) * m_columns));
+    m_cells.SetRow(stored, m_buffer);
     if (CachedUpdates)
         m_log.Record(kind, stored, old);
     m_buffer.clear();
@@ -623,8 +625,8 @@ void TDataSet::Discard() {
         DataEvent(deRowRemoving, nullptr, removed);
         const int stored = m_rows[m_cursor];
         m_rows.erase(m_rows.begin() + m_cursor);
-        if (qsizetype(size_t(stored + 1) * m_columns) == m_cells.size()) {
-            m_cells.resize(qsizetype(size_t(stored) * m_columns));
+        if (m_columns == 0 || stored + 1 == m_cells.Rows()) {
+            m_cells.DropLastRow();
             m_log.LastRowDropped();
         }
         m_cursor = m_rows.empty() ? 0 : qMin(m_insertReturn, int(m_rows.size()) - 1);
@@ -719,12 +721,13 @@ void TDataSet::ApplyStatement(TUpdateKind kind, const std::vector<QVariant>& new
     if (!UpdateObject->Writes(kind))
         return;
     TDatabase& database = UpdateDatabase();
-    TSqlCommand command = UpdateObject->Command(kind, database, [&](const QString& name, bool old) -> QVariant {
-        const TField* f = FieldByName(name);
-        if (!old)
-            return newValues[f->m_index];
-        return oldValues ? (*oldValues)[f->m_index] : QVariant(MetaTypeOf(f->m_type));
-    });
+    TSqlCommand command =
+        UpdateObject->Command(kind, database, [&](const QString& name, bool old) -> QVariant {
+            const TField* f = FieldByName(name);
+            if (!old)
+                return newValues[f->m_index];
+            return oldValues ? (*oldValues)[f->m_index] : QVariant(MetaTypeOf(f->m_type));
+        });
     // Each change names one row as it was read: any other count means another user changed or
     // deleted it meanwhile, and nothing of this apply may stay written.
     database.RunWrite(std::move(command), [&database](int rows) {
@@ -742,9 +745,10 @@ void TDataSet::ApplyUpdates() {
     if (!m_log.Pending())
         return;
     const std::vector<TUpdateLog::Change>& changes = m_log.Changes();
-    const bool writes = UpdateObject && std::any_of(changes.begin(), changes.end(), [this](const TUpdateLog::Change& c) {
-                            return c.live && UpdateObject->Writes(c.kind);
-                        });
+    const bool writes =
+        UpdateObject && std::any_of(changes.begin(), changes.end(), [this](const TUpdateLog::Change& c) {
+            return c.live && UpdateObject->Writes(c.kind);
+        });
     if (!writes) {
         if (!UpdateObject)
             throw EDatabaseError(Named(QStringLiteral("No update object")));
@@ -761,7 +765,8 @@ void TDataSet::ApplyUpdates() {
         for (const TUpdateLog::Change& change : changes) {
             if (!change.live)
                 continue;
-            ApplyStatement(change.kind, StoredRow(change.row), change.kind == ukInsert ? nullptr : &change.old);
+            ApplyStatement(change.kind, StoredRow(change.row),
+                           change.kind == ukInsert ? nullptr : &change.old);
         }
         if (own)
             database.Commit();
@@ -782,7 +787,7 @@ void TDataSet::RefreshRecord(const TDataSet& source) {
     const int stored = m_rows[m_cursor];
     for (TField* field : std::as_const(m_fields))
         if (const TField* from = source.FindField(field->m_name))
-            Cell(stored, field->m_index) = ToFieldType(field->m_type, from->Value());
+            m_cells.Set(stored, field->m_index, ToFieldType(field->m_type, from->Value()));
     DataEvent(deRecordChange);
 }
 
@@ -792,7 +797,8 @@ void TDataSet::CancelUpdates() {
     if (m_log.Changes().empty())
         return;
     const int current = m_rows.empty() ? -1 : m_rows[m_cursor];
-    m_rows = m_log.Restore(m_cells, m_columns);
+    m_rows =
+        m_log.Restore([this](int stored, const std::vector<QVariant>& old) { m_cells.SetRow(stored, old); });
     const int pos = PositionOfStoredRow(current);
     m_cursor = pos < 0 ? 0 : pos;
     m_bof = pos <= 0;

@@ -2,6 +2,7 @@
 // events, bookmarks, and cached updates applied through an update object.
 #pragma once
 
+#include "TDataSetCells.h"
 #include "TField.h"
 #include "TSqlConnection.h"
 #include "TUpdateLog.h"
@@ -178,12 +179,7 @@ private:
     QVariant FieldValue(int column) const;
     void SetFieldValue(TField* field, const QVariant& value);
     QVariant OldFieldValue(int column) const;
-    const QVariant& Cell(int storedRow, int column) const {
-        return m_cells[qsizetype(size_t(storedRow) * m_columns + column)];
-    }
-    QVariant& Cell(int storedRow, int column) {
-        return m_cells[qsizetype(size_t(storedRow) * m_columns + column)];
-    }
+    QVariant Cell(int storedRow, int column) const { return m_cells.Get(storedRow, column); }
     void CheckActive() const;
     void CheckEditing() const;
     void CheckCanModify() const;
@@ -214,7 +210,7 @@ private:
     bool m_pendingDataSetChange = false;
 
     size_t m_columns = 0;
-    QList<QVariant> m_cells;        // stored rows, row-major
+    TDataSetCells m_cells;          // stored rows
     std::vector<int> m_rows;        // stored row of each visible position
     std::vector<QVariant> m_buffer; // the record being edited or inserted
     int m_cursor = 0;

@@ -48,13 +48,13 @@ void TUpdateLog::Commit(const std::vector<int>& rows) {
         m_rank[size_t(rows[size_t(pos)])] = pos;
 }
 
-std::vector<int> TUpdateLog::Restore(QList<QVariant>& cells, size_t columns) {
+std::vector<int> TUpdateLog::Restore(const std::function<void(int, const std::vector<QVariant>&)>& write) {
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change)
         if (change->live && change->kind != ukInsert)
-            std::copy(change->old.begin(), change->old.end(),
-                      cells.begin() + ptrdiff_t(size_t(change->row) * columns));
+            write(change->row, change->old);
     // Every row as read or last committed has its rank; new rows have none and go away.
-    std::vector<int> restored(size_t(std::count_if(m_rank.begin(), m_rank.end(), [](int r) { return r >= 0; })));
+    std::vector<int> restored(
+        size_t(std::count_if(m_rank.begin(), m_rank.end(), [](int r) { return r >= 0; })));
     for (int stored = 0; stored < int(m_rank.size()); ++stored)
         if (m_rank[size_t(stored)] >= 0)
             restored[size_t(m_rank[size_t(stored)])] = stored;

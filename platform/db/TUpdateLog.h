@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QVariant>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +14,7 @@ public:
     struct Change {
         int row; // stored row
         TUpdateKind kind;
-        bool live;                // false for a row inserted and deleted again: nothing to write
+        bool live;                 // false for a row inserted and deleted again: nothing to write
         std::vector<QVariant> old; // the row as read; empty for an insert
     };
 
@@ -35,10 +36,10 @@ public:
 
     // The changes became the rows as read: rows gives the stored row at each position now.
     void Commit(const std::vector<int>& rows);
-    // Every stored row back as it was read: old values written back into cells (columns values
-    // a row, row-major), and the stored row at each position as read returned; new rows are left
-    // out. The log is empty afterwards.
-    std::vector<int> Restore(QList<QVariant>& cells, size_t columns);
+    // Every stored row back as it was read: old values written back through write (stored row,
+    // its values), and the stored row at each position as read returned; new rows are left out.
+    // The log is empty afterwards.
+    std::vector<int> Restore(const std::function<void(int, const std::vector<QVariant>&)>& write);
 
 private:
     void Clear();

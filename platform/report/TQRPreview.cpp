@@ -1,5 +1,6 @@
 #include "TQRPreview.h"
 
+#include "TQRPageView.h"
 #include "TQuickRep.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TCursorGuard.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -22,7 +22,9 @@ TQRPreview::TQRPreview(TQuickRep* report, QWidget* owner)
     Barra = new QToolBar(this);
     Barra->setObjectName("Barra");
     layout->addWidget(Barra);
-    Paginas = new QPrintPreviewWidget(&m_printer, this);
+    Paginas = new TQRPageView(
+        this, m_printer.paperRect(QPrinter::DevicePixel).size(),
+        [this](QPainter& painter, int page) { m_report->RenderPage(painter, &m_printer, page); });
     Paginas->setObjectName("Paginas");
     layout->addWidget(Paginas, 1);
 
@@ -36,17 +38,17 @@ TQRPreview::TQRPreview(TQuickRep* report, QWidget* owner)
         return a;
     };
     Primeira =
-        action("Primeira", "Primeira", QKeySequence(Qt::Key_Home), [this] { Paginas->setCurrentPage(1); });
+        action("Primeira", "Primeira", QKeySequence(Qt::Key_Home), [this] { Paginas->SetCurrentPage(1); });
     Anterior = action("Anterior", "Anterior", QKeySequence(Qt::Key_PageUp),
-                      [this] { Paginas->setCurrentPage(Paginas->currentPage() - 1); });
+                      [this] { Paginas->SetCurrentPage(Paginas->CurrentPage() - 1); });
     Proxima = action("Proxima", "Próxima", QKeySequence(Qt::Key_PageDown),
-                     [this] { Paginas->setCurrentPage(Paginas->currentPage() + 1); });
+                     [this] { Paginas->SetCurrentPage(Paginas->CurrentPage() + 1); });
     Ultima = action("Ultima", "Última", QKeySequence(Qt::Key_End),
-                    [this] { Paginas->setCurrentPage(PageCount()); });
+                    [this] { Paginas->SetCurrentPage(PageCount()); });
     Barra->addSeparator();
-    Ajusta = action("Ajusta", "Página inteira", {}, [this] { Paginas->fitInView(); });
-    action("Amplia", "Ampliar", QKeySequence(Qt::Key_Plus), [this] { Paginas->zoomIn(); });
-    action("Reduz", "Reduzir", QKeySequence(Qt::Key_Minus), [this] { Paginas->zoomOut(); });
+    Ajusta = action("Ajusta", "Página inteira", {}, [this] { Paginas->FitInView(); });
+    action("Amplia", "Ampliar", QKeySequence(Qt::Key_Plus), [this] { Paginas->ZoomIn(); });
+    action("Reduz", "Reduzir", QKeySequence(Qt::Key_Minus), [this] { Paginas->ZoomOut(); });
     Barra->addSeparator();
     Imprime = action("Imprime", "Imprimir", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Imprimir(); });
     Imprime->setEnabled(TQuickRep::HasPrinter());
@@ -54,23 +56,24 @@ TQRPreview::TQRPreview(TQuickRep* report, QWidget* owner)
     Barra->addSeparator();
     Fecha = action("Fecha", "Fechar", QKeySequence(Qt::Key_Escape), [this] { Close(); });
 
-    connect(Paginas, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        TCursorGuard hourglass;
-        Application()->Guard(this, [&] { m_report->Render(printer); });
-    });
-    Paginas->setZoomMode(QPrintPreviewWidget::FitInView);
     CenterOnShow = false;
     OnShow = [this](QObject*) { setWindowState(windowState() | Qt::WindowMaximized); };
 }
 
 TQRPreview::~TQRPreview() = default;
 
+bool TQRPreview::Prepare() {
+    TCursorGuard hourglass;
+    Paginas->SetPageCount(m_report->Prepare(&m_printer));
+    return !m_report->Stopped();
+}
+
 int TQRPreview::PageCount() const {
-    return Paginas->pageCount();
+    return Paginas->PageCount();
 }
 
 int TQRPreview::CurrentPage() const {
-    return Paginas->currentPage();
+    return Paginas->CurrentPage();
 }
 
 void TQRPreview::Imprimir() {

@@ -1,15 +1,18 @@
 #include "TQuickRep.h"
 
 #include "TQRPreview.h"
+#include "TQRProgress.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopeGuard>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,28 +64,87 @@ void TQuickRep::SetupPrinter(QPrinter* printer) const {
     printer->setDocName(ReportTitle);
 }
 
-int TQuickRep::Render(QPagedPaintDevice* device) {
+bool TQuickRep::Begin() {
     m_pageCount = 0;
+    m_stopped = false;
     bool printReport = true;
     if (BeforePrint)
         BeforePrint(this, printReport);
-    if (!printReport)
-        return 0;
+    return printReport;
+}
 
-    QPainter painter;
-    if (!painter.begin(device))
-        throw Exception("Não foi possível iniciar a impressão do relatório.");
-    auto end = qScopeGuard([&] { painter.end(); });
+void TQuickRep::SetUpPainter(QPainter& painter, const QPaintDevice* device) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double scale = device->logicalDpiX() / ReportDpi;
     painter.scale(scale, scale);
     painter.translate(Units(Margins.left()), Units(Margins.top()));
+}
 
+int TQuickRep::Render(QPagedPaintDevice* device) {
+    if (!Begin())
+        return 0;
+    QPainter painter;
+    if (!painter.begin(device))
+        throw Exception("Não foi possível iniciar a impressão do relatório.");
+    auto end = qScopeGuard([&] { painter.end(); });
+    SetUpPainter(painter, device);
+    TQRProgress progress(ReportTitle, DataSet && DataSet->Active() ? DataSet->RecordCount() : 0,
+                         ProgressDelay);
+    try {
+        return LayOut(
+            device, &painter, 1, std::numeric_limits<int>::max(), &progress,
+            [&] {
+                if (!device->newPage())
+                    throw Exception("Não foi possível iniciar uma nova página do relatório.");
+            },
+            nullptr);
+    } catch (const TQRProgress::Stop&) {
+        // What was drawn is not the report: a printer's job is dropped.
+        if (auto* printer = dynamic_cast<QPrinter*>(device))
+            printer->abort();
+        m_stopped = true;
+        m_pageCount = 0;
+        return 0;
+    }
+}
+
+int TQuickRep::Prepare(QPaintDevice* device) {
+    m_pages.clear();
+    if (!Begin())
+        return 0;
+    TQRProgress progress(ReportTitle, DataSet && DataSet->Active() ? DataSet->RecordCount() : 0,
+                         ProgressDelay);
+    try {
+        return LayOut(
+            device, nullptr, 1, std::numeric_limits<int>::max(), &progress, [] {}, &m_pages);
+    } catch (const TQRProgress::Stop&) {
+        m_pages.clear();
+        m_stopped = true;
+        m_pageCount = 0;
+        return 0;
+    }
+}
+
+void TQuickRep::RenderPage(QPainter& painter, QPaintDevice* device, int page) {
+    if (page < 1 || page > m_pages.size())
+        return;
+    painter.save();
+    auto restore = qScopeGuard([&] { painter.restore(); });
+    SetUpPainter(painter, device);
+    const int pageCount = m_pageCount;
+    LayOut(
+        device, &painter, page, page, nullptr, [] {}, nullptr);
+    m_pageCount = pageCount;
+}
+
+int TQuickRep::LayOut(QPaintDevice* device, QPainter* painter, int first, int last, TQRProgress* progress,
+                      const std::function<void()>& turnPage, QList<TQRPageStart>* starts) {
     TQRContext context;
     context.device = device;
     context.printed = PrintMoment.isValid() ? PrintMoment : QDateTime::currentDateTime();
     context.bandWidth = PageWidth();
+    context.pageNumber = first;
 
     TQRBand* header = BandOfType(rbPageHeader);
     TQRBand* columns = BandOfType(rbColumnHeader);
@@ -94,11 +156,13 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
 
     // Draws the part of band from offset down, height high, at top of the page.
     const auto drawBand = [&](TQRBand* band, double top, double bandHeight, double offset, double height) {
-        painter.save();
-        painter.translate(0, top - offset);
-        painter.setClipRect(QRectF(0, offset, context.bandWidth, height));
-        band->Print(painter, context, bandHeight);
-        painter.restore();
+        if (!painter)
+            return;
+        painter->save();
+        painter->translate(0, top - offset);
+        painter->setClipRect(QRectF(0, offset, context.bandWidth, height));
+        band->Print(*painter, context, bandHeight);
+        painter->restore();
     };
     const auto printBand = [&](TQRBand* band, double top) -> double {
         bool printBand = true;
@@ -110,9 +174,9 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
         drawBand(band, top, height, 0, height);
         return height;
     };
-    const auto startPage = [&] {
-        if (context.pageNumber > 1 && !device->newPage())
-            throw Exception("Não foi possível iniciar uma nova página do relatório.");
+    const auto startPage = [&](const TQRPageStart& start) {
+        if (starts)
+            starts->append(start);
         y = 0;
         if (header)
             y += printBand(header, y);
@@ -130,7 +194,7 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
     if (!data || data->IsEmpty()) {
         if (!PrintIfEmpty)
             return 0;
-        startPage();
+        startPage({});
         endPage();
         return m_pageCount;
     }
@@ -142,13 +206,28 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
             data->GotoBookmark(place);
         data->EnableControls();
     });
-    const auto newPage = [&] {
+    // Answers false when the page just ended is the last one asked for.
+    const auto newPage = [&](int recNo, double done) {
         endPage();
+        if (context.pageNumber >= last)
+            return false;
         ++context.pageNumber;
-        startPage();
+        turnPage();
+        startPage({recNo, done});
+        return true;
     };
-    startPage();
-    for (data->First(); !data->Eof(); data->Next()) {
+    const TQRPageStart from = first == 1 ? TQRPageStart{1, 0} : m_pages.value(first - 1);
+    startPage(from);
+    data->First();
+    if (from.recNo > 1)
+        data->MoveBy(from.recNo - 1);
+    int rows = from.recNo - 1;
+    // How much of the first row the pages before printed.
+    double resume = from.done;
+    for (; !data->Eof(); data->Next()) {
+        if (progress)
+            progress->Step(context.pageNumber, rows);
+        ++rows;
         bool printRow = true;
         if (detail->BeforePrint)
             detail->BeforePrint(detail, printRow);
@@ -156,11 +235,11 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
             continue;
         const double height = detail->PrintHeight(context);
         // A row that does not fit goes to the next page, unless the page holds no row yet.
-        if (y + height > footerTop && y > firstDetail)
-            newPage();
+        if (resume == 0 && y + height > footerTop && y > firstDetail && !newPage(rows, 0))
+            return m_pageCount;
         // A row taller than an empty page goes on over the next pages, each part ending between two
         // lines of its texts.
-        for (double done = 0;;) {
+        for (double done = resume;;) {
             double part = height - done;
             if (y + part > footerTop) {
                 const double room = footerTop - y;
@@ -175,24 +254,33 @@ int TQuickRep::Render(QPagedPaintDevice* device) {
             y += part;
             if (done >= height)
                 break;
-            newPage();
+            if (!newPage(rows, done))
+                return m_pageCount;
         }
+        resume = 0;
     }
     endPage();
     return m_pageCount;
 }
 
 int TQuickRep::ExportToPdf(const QString& path) {
-    QPdfWriter writer(path);
-    SetupDevice(&writer);
-    writer.setTitle(ReportTitle);
-    writer.setCreator(ReportTitle);
-    return Render(&writer);
+    const int pages = [&] {
+        QPdfWriter writer(path);
+        SetupDevice(&writer);
+        writer.setTitle(ReportTitle);
+        writer.setCreator(ReportTitle);
+        return Render(&writer);
+    }();
+    // A file stopped half-way would pass for the whole report.
+    if (m_stopped)
+        QFile::remove(path);
+    return pages;
 }
 
 void TQuickRep::Preview() {
     TQRPreview preview(this);
-    preview.ShowModal();
+    if (preview.Prepare())
+        preview.ShowModal();
 }
 
 bool TQuickRep::HasPrinter() {

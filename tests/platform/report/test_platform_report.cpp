@@ -1,16 +1,25 @@
 // The banded report on its own: pages filled with detail bands and broken before the footer,
 // headers and footer on every page, a page for no rows, memos that grow their band, the page turned
-// to landscape, and the PDF as a viewer reads it (text, embedded fonts, page size, a page picture).
+// to landscape, and the PDF as a viewer reads it (text, embedded fonts, page size, a page picture);
+// the preview drawing each page on its own, and the progress that lets the user stop a long report.
 #include "PdfTools.h"
+#include "Screenshot.h"
 #include "platform/db/TDataSet.h"
+#include "platform/lang/TLocalizer.h"
+#include "platform/lang/TsiLangDispatcher.h"
+#include "platform/report/TQRPageView.h"
 #include "platform/report/TQRPreview.h"
+#include "platform/report/TQRProgress.h"
 #include "platform/report/TQuickRep.h"
 #include "platform/ui/TApplication.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -223,6 +232,198 @@ private slots:
         QCOMPARE(current, 1);
         QCOMPARE(caption, QString("Visualização"));
         QVERIFY(maximised);
+    }
+
+    // Each page drawn on its own from the laid-out starts, in any order, holds what the same page
+    // of the whole printed report holds: rows cut between pages, a row taller than a page and
+    // rows a detail's BeforePrint skips included.
+    void pagesDrawnOnTheirOwnMatchThePrint_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("longRow"); // a row with a text longer than a page; 0: none
+        QTest::addColumn<bool>("skipOdd");
+        QTest::newRow("rows over three pages") << 150 << 0 << false;
+        QTest::newRow("a row over two pages") << 40 << 30 << false;
+        QTest::newRow("skipped rows") << 130 << 0 << true;
+    }
+    void pagesDrawnOnTheirOwnMatchThePrint() {
+        QFETCH(int, rows);
+        QFETCH(int, longRow);
+        QFETCH(bool, skipOdd);
+        Relatorio r(0);
+        r.data.Close();
+        for (int i = 1; i <= rows; ++i)
+            r.data.rows << qMakePair(i, i == longRow ? QString("palavra%1 ").arg(i).repeated(900) + "fim"
+                                                     : QString("linha %1").arg(i));
+        r.data.Open();
+        r.texto->Stretch = true;
+        if (skipOdd)
+            r.detail->BeforePrint = [&](TQRBand*, bool& print) { print = r.data.RecNo() % 2 == 0; };
+        const QString whole = pdf("inteiro");
+        const int pages = r.rep.ExportToPdf(whole);
+        QVERIFY(pages >= 2);
+        r.data.MoveBy(7);
+        const int before = r.data.RecNo();
+        const QString apart = pdf("separadas");
+        {
+            QPdfWriter writer(apart);
+            r.rep.SetupDevice(&writer);
+            QCOMPARE(r.rep.Prepare(&writer), pages);
+            QPainter painter(&writer);
+            // Last page first: a page needs none drawn before it.
+            for (int page = pages; page >= 1; --page) {
+                if (page < pages)
+                    QVERIFY(writer.newPage());
+                r.rep.RenderPage(painter, &writer, page);
+            }
+        }
+        QCOMPARE(r.data.RecNo(), before);
+        QVERIFY(!r.data.ControlsDisabled());
+        for (int page = 1; page <= pages; ++page) {
+            const QString printed = PdfText(whole, page);
+            QVERIFY(printed.contains(QString("Página: %1").arg(page)));
+            QCOMPARE(PdfText(apart, pages - page + 1), printed);
+        }
+    }
+
+    // Past its delay a long report shows the page and the rows done, in the interface's language,
+    // with a button that stops it (Escape too). Stopped, the preview does not show and a PDF is not
+    // left behind; the dataset is back on its record and the report runs whole afterwards.
+    void progressStopsALongReport_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text"); // the line of progress, a pattern
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("translation"); // a translation file's content; empty: none
+        QTest::newRow("preview, button")
+            << "preview" << false << 1 << "Preparando a página \\d+: \\d+ de 20000 registros"
+            << "Cancelar" << QString();
+        QTest::newRow("preview, Escape")
+            << "preview" << true << 3 << "Preparing page \\d+: \\d+ of 20000 records"
+            << "Cancel" << QString();
+        QTest::newRow("PDF, button") << "pdf" << false << 2
+                                     << "Preparando la página \\d+: \\d+ de 20000 registros"
+                                     << "Cancelar" << QString();
+        QTest::newRow("translated")
+            << "preview" << false << 1 << "Folha \\d+, \\d+ de 20000 registros"
+            << "Parar"
+            << QString("[English]\nReportStop=Stop\n[Outra]\nReportPreparingPage=Folha %1, %2 "
+                       "de %3 registros\nReportStop=Parar\n");
+    }
+    void progressStopsALongReport() {
+        QFETCH(QString, output);
+        QFETCH(bool, escape);
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        QFETCH(QString, button);
+        QFETCH(QString, translation);
+        TsiLangDispatcher idioma;
+        idioma.SetActiveLanguage(language);
+        TLocalizer localizer;
+        if (!translation.isEmpty()) {
+            QFile file(dir.filePath("traducao.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(translation.toUtf8()) > 0);
+            file.close();
+            QVERIFY(localizer.LoadFromFile(file.fileName()));
+            localizer.SetLanguageIndex(1);
+            localizer.SetActive(true);
+        }
+        Relatorio r(20000);
+        r.rep.ProgressDelay = 0;
+        // Rows that take a while each, as on a slow machine: the work outlasts several updates of
+        // the progress.
+        r.detail->BeforePrint = [](TQRBand*, bool&) { QThread::usleep(200); };
+        r.data.MoveBy(5);
+        QString shownText, shownButton;
+        bool previewShown = false;
+        // Stops the work as the progress shows; closes a preview that would show.
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<TQRPreview*>(modal)) {
+                previewShown = true;
+                preview->Fecha->trigger();
+            }
+            auto* progress = qobject_cast<QProgressDialog*>(modal);
+            if (!progress || !shownText.isEmpty())
+                return;
+            shownText = progress->labelText();
+            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+            QVERIFY(buttons.size() == 1);
+            shownButton = buttons[0]->text();
+            if (escape)
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else
+                QTest::mouseClick(buttons[0], Qt::LeftButton);
+        });
+        watch.start();
+        const QString file = pdf("parado");
+        QFile::remove(file);
+        const auto run = [&] {
+            if (output == "pdf")
+                return r.rep.ExportToPdf(file);
+            r.rep.Preview();
+            return 0;
+        };
+        QCOMPARE(run(), 0);
+        QVERIFY2(QRegularExpression("^" + text + "$").match(shownText).hasMatch(), qPrintable(shownText));
+        QCOMPARE(shownButton, button);
+        QVERIFY(r.rep.Stopped());
+        QVERIFY(!previewShown);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(r.data.RecNo(), 6);
+        QVERIFY(!r.data.ControlsDisabled());
+
+        // Not stopped, the same report runs to its end.
+        watch.stop();
+        r.detail->BeforePrint = nullptr;
+        r.rep.ProgressDelay = -1;
+        r.data.Close();
+        r.data.rows = r.data.rows.mid(0, 120);
+        r.data.Open();
+        watch.start();
+        shownText.clear();
+        if (output == "pdf") {
+            QCOMPARE(run(), 3);
+            QVERIFY(QFile::exists(file));
+        } else {
+            run();
+            QVERIFY(previewShown);
+        }
+        QVERIFY(!r.rep.Stopped());
+        QVERIFY(shownText.isEmpty());
+    }
+
+    // The preview moves between pages, zooms and keeps only a few pages drawn however many it has
+    // shown.
+    void previewKeepsFewPagesDrawn() {
+        Relatorio r(56 * 30);
+        TQRPreview preview(&r.rep);
+        QVERIFY(preview.Prepare());
+        QCOMPARE(preview.PageCount(), 30);
+        preview.resize(900, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.Ajusta->trigger();
+        QCOMPARE(preview.CurrentPage(), 1);
+        for (int page = 2; page <= 30; ++page) {
+            preview.Proxima->trigger();
+            QCOMPARE(preview.CurrentPage(), page);
+            preview.Paginas->viewport()->repaint();
+        }
+        QVERIFY(preview.Paginas->PagesKept() <= TQRPageView::Kept);
+        preview.Primeira->trigger();
+        QCOMPARE(preview.CurrentPage(), 1);
+        const double fit = preview.Paginas->Zoom();
+        preview.findChild<QAction*>("Amplia")->trigger();
+        QVERIFY(preview.Paginas->Zoom() > fit);
+        QCOMPARE(preview.CurrentPage(), 1);
+        preview.Ultima->trigger();
+        QCOMPARE(preview.CurrentPage(), 30);
+        preview.Ajusta->trigger();
+        QCOMPARE(preview.Paginas->Zoom(), fit);
+        SaveScreenshot(&preview, "relatorio_preview");
     }
 };
 
