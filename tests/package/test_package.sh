@@ -4,7 +4,8 @@
 # build passes lintian without errors, touches no loader cache, carries its copyright, changelog,
 # manual page and pkg-config file and names libpq5 once; a C host built with the pkg-config file
 # links the library and reads its version.
-#   test_package.sh BUILD_DIR
+#   [HOST_CFLAGS=...] test_package.sh BUILD_DIR
+# HOST_CFLAGS: extra compiler flags for the C host (the sanitizers of a sanitized build).
 set -uo pipefail
 build=$1
 work=$(mktemp -d)
@@ -66,7 +67,7 @@ pc=$work/prefix/share/pkgconfig
 # shellcheck disable=SC2086
 if flags=$(PKG_CONFIG_PATH=$pc pkg-config --cflags --libs transferencia) &&
   grep -q "rpath" <<<"$flags" &&
-  cc -o "$work/host" "$work/host.c" $flags && version=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$work/host") &&
+  cc ${HOST_CFLAGS:-} -o "$work/host" "$work/host.c" $flags && version=$(env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen "$work/host") &&
   [ "$version" = "$(sed -n 's/^#define TRANSFERENCIA_VERSAO "\(.*\)"/\1/p' "$work/prefix/include/transferencia.h")" ]; then
   pass "a C host built with the pkg-config file links the library and reads version $version"
 else
