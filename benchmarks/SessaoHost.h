@@ -3,6 +3,8 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "platform/db/TDBHandle.h"
+#include "platform/db/TDatabase.h"
 
 #include <QList>
 #include <QPair>
@@ -61,3 +63,14 @@ inline QList<QPair<QString, QString>> ParametrosDoHost(const QString& usuario, i
             {"DEFAULT COMPANY", QString::number(empresa)},
             {"LANGUAGE", "1"}};
 }
+
+// The module's database alias attached to the host's open connection named conexao, as DBSync
+// attaches it, without the rest of the module.
+struct BancoNoHost {
+    explicit BancoNoHost(const char* conexao) : handle{TDBHandle::Magic, "Default", conexao} {
+        database.SetDatabaseName("Data_Base");
+        database.AttachHandle(&handle);
+    }
+    const TDBHandle handle;
+    TDatabase database{nullptr, "Database1"};
+};

@@ -4,7 +4,6 @@
 #include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "Volume.h"
-#include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "transfer/U_OrdemTransferenciaSQL.h"
@@ -51,10 +50,8 @@ int main(int argc, char** argv) {
     }
     try {
         QSqlDatabase conexao = AbreConexaoDoHost("bench");
-        const TDBHandle handle{TDBHandle::Magic, "Default", "bench"};
-        TDatabase database(nullptr, "Database1");
-        database.SetDatabaseName("Data_Base");
-        database.AttachHandle(&handle);
+        BancoNoHost banco("bench");
+        TDatabase& database = banco.database;
         Gera(pedidos, Inicio.toString(Qt::ISODate), Fim.toString(Qt::ISODate), QString::number(Empresa), 1);
 
         TQuery lista(nullptr, "MainTable");

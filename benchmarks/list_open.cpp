@@ -9,7 +9,6 @@
 #include "SessaoHost.h"
 #include "TestDatabase.h"
 #include "Volume.h"
-#include "platform/db/TDBHandle.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "tests/transfer/ListaReferencia.h"
@@ -230,10 +229,8 @@ int main(int argc, char** argv) {
     }
     try {
         QSqlDatabase conexao = AbreConexaoDoHost("bench");
-        const TDBHandle handle{TDBHandle::Magic, "Default", "bench"};
-        TDatabase database(nullptr, "Database1");
-        database.SetDatabaseName("Data_Base");
-        database.AttachHandle(&handle);
+        BancoNoHost banco("bench");
+        TDatabase& database = banco.database;
 
         // History first, then the window, so that the window's orders sit among the history's.
         Gera(historicoPequeno, "2015-01-01", "2024-12-31");
